@@ -1,0 +1,36 @@
+#pragma once
+// What the console needs from a display, a keyboard and a clock. The terminal backend and the
+// headless test backend implement it; nothing else in the programs touches a device.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "console/keys.hpp"
+#include "console/screen_model.hpp"
+
+namespace console {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Makes the display show the model (only what changed needs to be sent).
+    virtual void present(const ScreenModel& screen) = 0;
+    // Blocks in the kernel until a key is queued or the timeout passes (timeoutMs < 0: no limit).
+    // Returns true when a key is queued.
+    virtual bool waitForKey(std::int64_t timeoutMs) = 0;
+    // Never blocks.
+    virtual std::optional<KeyPress> takeKey() = 0;
+    // Sleeps without taking keys; keys that arrive meanwhile stay queued.
+    virtual void sleepMs(std::int64_t ms) = 0;
+    virtual std::int64_t monotonicMs() = 0;
+    virtual std::chrono::system_clock::time_point wallClock() = 0;
+    virtual bool isMonochrome() = 0;
+    // The terminal bell, for a beep when no sound device is there.
+    virtual void bell() = 0;
+    // The row (1-25) the terminal's cursor stood on when the program started; the console starts
+    // its cursor there, so text printed before the first clear follows what the terminal showed.
+    virtual int startRow() { return 1; }
+};
+
+}  // namespace console

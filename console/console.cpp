@@ -1,0 +1,439 @@
+#include "console/console.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <ctime>
+
+#include "console/calendar.hpp"
+
+namespace console {
+namespace {
+
+constexpr double TicksPerSecond = 18.2065;
+
+std::int64_t ticksToMs(long long ticks) {
+    return static_cast<std::int64_t>(std::llround(static_cast<double>(ticks) * 1000.0 / TicksPerSecond));
+}
+
+}  // namespace
+
+Console::Console(Devices devices, std::filesystem::path directory, std::string commandTail)
+    : devices_(devices),
+      printer_(devices.printer),
+      files_(std::move(directory)),
+      commandTail_(std::move(commandTail)) {
+    startMs_ = devices_.backend.monotonicMs();
+    const int row = devices_.backend.startRow();
+    screen_.cursorRow = row >= 1 && row <= ScreenRows ? row : 1;
+}
+
+// Screen
+
+void Console::setTextMode() { clear(); }
+
+bool Console::isMonochrome() { return devices_.backend.isMonochrome(); }
+
+void Console::clear() { clearScreen(screen_); }
+
+void Console::locate(int row, int column) {
+    if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) {
+        raise(ErrorNumber::IllegalFunctionCall, "locate out of the screen");
+    }
+    locateCursor(screen_, row, column);
+}
+
+void Console::color(int foreground, int background) {
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+        raise(ErrorNumber::IllegalFunctionCall, "no such colour");
+    }
+    setColours(screen_, foreground, background & 7);
+}
+
+void Console::print(std::string_view text) { printText(screen_, text); }
+
+void Console::printLine(std::string_view text) {
+    printText(screen_, text);
+    newLine(screen_);
+}
+
+void Console::printNumber(long long value) { printText(screen_, printedNumber(value)); }
+
+void Console::tab(int column) { tabTo(screen_, column); }
+
+std::uint8_t Console::charAt(int row, int column) const { return screen_.at(row, column).character; }
+
+std::uint8_t Console::attrAt(int row, int column) const { return screen_.at(row, column).attribute; }
+
+void Console::present() { devices_.backend.present(screen_); }
+
+// Keyboard
+
+void Console::pumpKeys() {
+    while (auto key = devices_.backend.takeKey()) {
+        if (!catchKey(traps_, *key)) pendingKeys_.push_back(std::move(*key));
+    }
+}
+
+bool Console::takePendingKey(KeyPress& key) {
+    pumpKeys();
+    if (pendingKeys_.empty()) return false;
+    key = std::move(pendingKeys_.front());
+    pendingKeys_.erase(pendingKeys_.begin());
+    return true;
+}
+
+void Console::waitForInput(std::int64_t timeoutMs) {
+    present();
+    devices_.backend.waitForKey(timeoutMs);
+    pumpKeys();
+}
+
+std::string Console::readKey() {
+    KeyPress key;
+    if (!takePendingKey(key)) return {};
+    return key.code;
+}
+
+bool Console::keyWaiting() {
+    pumpKeys();
+    return !pendingKeys_.empty();
+}
+
+std::string Console::waitKey() {
+    for (;;) {
+        checkPoint();
+        KeyPress key;
+        if (takePendingKey(key)) return key.code;
+        waitForInput(-1);
+    }
+}
+
+void Console::waitUntilKeyWaiting() {
+    for (;;) {
+        checkPoint();
+        if (keyWaiting()) return;
+        waitForInput(-1);
+    }
+}
+
+void Console::discardKeys(int count) {
+    for (int i = 0; i < count; ++i) readKey();
+}
+
+void Console::waitWhile(const std::function<bool()>& waiting) {
+    for (;;) {
+        checkPoint();
+        if (!waiting()) return;
+        waitForInput(-1);
+    }
+}
+
+void Console::defineKey(int trap, std::uint8_t flags, std::uint8_t scanCode) {
+    if (trap < 15 || trap > TrapCount) raise(ErrorNumber::IllegalFunctionCall, "not a user key trap");
+    traps_.traps[trap].flags = flags;
+    traps_.traps[trap].scanCode = scanCode;
+}
+
+void Console::onKey(int trap, std::function<void()> handler) {
+    if (trap < 1 || trap > TrapCount) raise(ErrorNumber::IllegalFunctionCall, "no such key trap");
+    traps_.traps[trap].handler = std::move(handler);
+}
+
+void Console::keyOn(int trap) { switchTrap(traps_, trap, TrapState::On); }
+
+void Console::keyOff(int trap) { switchTrap(traps_, trap, TrapState::Off); }
+
+void Console::checkPoint() {
+    pumpKeys();
+    while (const int trap = nextDispatchableTrap(traps_)) {
+        KeyTrap& t = traps_.traps[trap];
+        t.eventPending = false;
+        // The handler's own trap is held while it runs, so its key waits for the handler to end.
+        t.state = TrapState::Held;
+        const auto handler = t.handler;
+        if (handler) handler();
+        if (traps_.traps[trap].state == TrapState::Held && !traps_.savedStates) {
+            traps_.traps[trap].state = TrapState::On;
+        }
+    }
+}
+
+std::string Console::editLine(int maxLength, bool leftErases, bool escEmpties) {
+    std::string text;
+    screen_.cursorVisible = true;
+    ++screen_.version;
+    auto eraseLast = [&] {
+        if (text.empty()) return;
+        text.pop_back();
+        if (screen_.cursorColumn > 1) {
+            --screen_.cursorColumn;
+        } else if (screen_.cursorRow > 1) {
+            --screen_.cursorRow;
+            screen_.cursorColumn = ScreenColumns;
+        }
+        screen_.at(screen_.cursorRow, screen_.cursorColumn) = Cell{' ', currentAttribute(screen_)};
+        ++screen_.version;
+    };
+    for (;;) {
+        KeyPress key;
+        // No check point inside an entry: a trapped key is recorded and acted on once it ends.
+        while (!takePendingKey(key)) waitForInput(-1);
+        if (key.code == "\r") break;
+        if (key.code == "\b" || (leftErases && key.isExtended() && key.scanCode == ScanCode::Left)) {
+            eraseLast();
+            continue;
+        }
+        if (key.code == "\x1b") {
+            if (escEmpties) {
+                while (!text.empty()) eraseLast();
+            }
+            continue;
+        }
+        if (key.code.size() != 1) continue;
+        const auto c = static_cast<unsigned char>(key.code[0]);
+        if (c < 32 || c == 127) continue;
+        if (static_cast<int>(text.size()) >= maxLength) continue;
+        text += static_cast<char>(c);
+        // Echoed character by character, wrapping like any printed text.
+        const char one[1] = {static_cast<char>(c)};
+        if (screen_.cursorColumn > ScreenColumns) newLine(screen_);
+        printText(screen_, std::string_view(one, 1));
+    }
+    screen_.cursorVisible = false;
+    newLine(screen_);
+    return text;
+}
+
+std::string Console::lineInput(std::string_view prompt) {
+    print(prompt);
+    std::string text = editLine(255, false, false);
+    checkPoint();
+    return text;
+}
+
+namespace {
+
+bool hasCommaOutsideQuotes(std::string_view text) {
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        else if (c == ',' && !quoted) return true;
+    }
+    return false;
+}
+
+std::string trimBlanks(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && text[begin] == ' ') ++begin;
+    while (end > begin && text[end - 1] == ' ') --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+}  // namespace
+
+std::string Console::inputText(std::string_view prompt, bool questionMark) {
+    for (;;) {
+        print(prompt);
+        if (questionMark) print("? ");
+        const std::string line = editLine(255, false, false);
+        checkPoint();
+        if (hasCommaOutsideQuotes(line)) {
+            printLine("Redo from start");
+            continue;
+        }
+        std::string text = trimBlanks(line);
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+            text = text.substr(1, text.size() - 2);
+        } else if (!text.empty() && text.front() == '"') {
+            text = text.substr(1);
+        }
+        return text;
+    }
+}
+
+std::string Console::inputField(std::string_view prompt) {
+    print(prompt);
+    print("? ");
+    const std::string line = editLine(255, true, true);
+    checkPoint();
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i < line.size() && line[i] == '"') {
+        const std::size_t close = line.find('"', i + 1);
+        return line.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+    }
+    const std::size_t comma = line.find(',', i);
+    return line.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
+}
+
+// Sound and waits
+
+void Console::beep() {
+    if (!devices_.sound.beep()) devices_.backend.bell();
+}
+
+void Console::play(std::string_view music) {
+    const ParsedMusic parsed = parseMusic(music, music_);
+    music_ = parsed.stateAfter;
+    devices_.sound.queue(parsed.notes);
+    if (!music_.background) {
+        present();
+        const double waitMs = devices_.sound.pendingMs();
+        if (waitMs > 0) devices_.backend.sleepMs(static_cast<std::int64_t>(std::ceil(waitMs)));
+    }
+}
+
+void Console::sleep(int seconds) {
+    const bool untilKey = seconds <= 0;
+    const long long ticks = 18LL * seconds + std::llround(seconds / 5.0);
+    const std::int64_t deadline = devices_.backend.monotonicMs() + ticksToMs(ticks);
+    for (;;) {
+        pumpKeys();
+        if (!pendingKeys_.empty() || nextDispatchableTrap(traps_) != 0) break;
+        std::int64_t remaining = -1;
+        if (!untilKey) {
+            remaining = deadline - devices_.backend.monotonicMs();
+            if (remaining <= 0) break;
+        }
+        waitForInput(remaining);
+    }
+    checkPoint();
+}
+
+void Console::pause(double seconds) {
+    const long long ticks = std::llround(seconds * TicksPerSecond);
+    present();
+    devices_.backend.sleepMs(ticksToMs(ticks));
+}
+
+void Console::delayMs(int ms) {
+    present();
+    devices_.backend.sleepMs(ms);
+}
+
+// Clock
+
+namespace {
+
+CivilDate localDate(std::chrono::system_clock::time_point now) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+}  // namespace
+
+std::string Console::dateText() {
+    const CivilDate today = localDate(devices_.backend.wallClock());
+    return formatDateText(civilFromDays(daysFromCivil(today) + dateOffsetDays_));
+}
+
+void Console::setDate(std::string_view text) {
+    // Programs may not change the machine's clock here; the date set lives in this process.
+    const CivilDate wanted = parseDateToSet(text);
+    const CivilDate today = localDate(devices_.backend.wallClock());
+    dateOffsetDays_ = daysFromCivil(wanted) - daysFromCivil(today);
+}
+
+std::int64_t Console::ticks() {
+    const std::int64_t elapsed = devices_.backend.monotonicMs() - startMs_;
+    return static_cast<std::int64_t>(static_cast<double>(elapsed) * TicksPerSecond / 1000.0);
+}
+
+// Printer
+
+void Console::printerPrint(std::string_view bytes) { printer_.print(bytes); }
+void Console::printerNumber(long long value) { printer_.printNumber(value); }
+void Console::printerTab(int column) { printer_.tab(column); }
+void Console::printerNewLine() { printer_.newLine(); }
+void Console::printerWidth(int columns) { printer_.setWidth(columns); }
+void Console::printerFlush() { printer_.flush(); }
+
+// Record files
+
+void Console::open(const std::string& name, int fileNumber, int recordLength) {
+    files_.open(name, fileNumber, recordLength);
+}
+void Console::field(int fileNumber, const std::vector<int>& widths) { files_.field(fileNumber, widths); }
+void Console::get(int fileNumber, long recordNumber) { files_.get(fileNumber, recordNumber); }
+void Console::put(int fileNumber, long recordNumber) { files_.put(fileNumber, recordNumber); }
+void Console::setField(int fileNumber, int fieldIndex, std::string_view text) {
+    files_.setField(fileNumber, fieldIndex, text);
+}
+std::string Console::fieldText(int fileNumber, int fieldIndex) const { return files_.fieldText(fileNumber, fieldIndex); }
+long long Console::length(int fileNumber) const { return files_.length(fileNumber); }
+void Console::close(int fileNumber) { files_.close(fileNumber); }
+void Console::closeAll() { files_.closeAll(); }
+void Console::deleteFile(const std::string& name) { files_.deleteFile(name); }
+
+// Other
+
+float Console::random() {
+    // 24 random bits: every value is exact in single precision and below 1.
+    return static_cast<float>(random_() >> 8) * (1.0f / 16777216.0f);
+}
+
+void Console::seedFromClock() {
+    const auto now = devices_.backend.wallClock().time_since_epoch();
+    seedRandom(static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+}
+
+void Console::seedRandom(std::uint32_t seed) { random_.seed(seed); }
+
+// Run-time errors
+
+void Console::step(int location, const std::function<void()>& fn) {
+    for (;;) {
+        try {
+            fn();
+            return;
+        } catch (const RuntimeError& error) {
+            if (!errorHandler_ || inErrorHandler_) throw;
+            // A line half built when the step failed is built again whole by the retry.
+            printer_.discard();
+            handleError(error, location);
+            if (!resumeRequested_) endProgram();
+        }
+    }
+}
+
+void Console::handleError(const RuntimeError& error, int location) {
+    errorNumber_ = error.number();
+    errorLocation_ = location;
+    resumeRequested_ = false;
+    holdAllTraps(traps_);
+    inErrorHandler_ = true;
+    struct Release {
+        Console& con;
+        ~Release() {
+            con.inErrorHandler_ = false;
+            releaseAllTraps(con.traps_);
+        }
+    } release{*this};
+    errorHandler_();
+}
+
+void Console::endProgram() {
+    closeAll();
+    present();
+    throw ProgramExit{};
+}
+
+void Console::raise(int number, const std::string& detail) { throw RuntimeError(number, detail); }
+
+std::string commandTailFromArgs(int argc, char** argv) {
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    std::size_t start = 0;
+    while (start < tail.size() && tail[start] == ' ') ++start;
+    tail.erase(0, start);
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return tail;
+}
+
+}  // namespace console

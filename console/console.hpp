@@ -1,0 +1,158 @@
+#pragma once
+// Console: everything a program reaches the machine through. One instance per program run; the
+// devices behind it (display and keyboard, sound, printer) are plugged in, so tests run whole
+// programs on the headless ones.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/backend.hpp"
+#include "console/errors.hpp"
+#include "console/key_traps.hpp"
+#include "console/music.hpp"
+#include "console/printer.hpp"
+#include "console/record_files.hpp"
+#include "console/screen_model.hpp"
+#include "console/sound.hpp"
+
+namespace console {
+
+struct Devices {
+    Backend& backend;
+    SoundOutput& sound;
+    PrinterPort& printer;
+};
+
+class Console {
+public:
+    Console(Devices devices, std::filesystem::path directory, std::string commandTail);
+
+    // Screen
+    void setTextMode();
+    bool isMonochrome();
+    void clear();
+    void locate(int row, int column);
+    void color(int foreground, int background);
+    void print(std::string_view text);
+    void printLine(std::string_view text = {});
+    void printNumber(long long value);
+    void tab(int column);
+    std::uint8_t charAt(int row, int column) const;
+    std::uint8_t attrAt(int row, int column) const;
+    const ScreenModel& screen() const { return screen_; }
+    // Shows the model on the display now; every wait does this by itself.
+    void present();
+
+    // Keyboard. readKey never waits; waitKey blocks (in the kernel) until a key is read, passing a
+    // check point on every turn; waitUntilKeyWaiting does the same but leaves the key.
+    std::string readKey();
+    bool keyWaiting();
+    std::string waitKey();
+    void waitUntilKeyWaiting();
+    void discardKeys(int count);
+    // Blocks while `waiting` holds, passing a check point each time a key arrives: the wait of a
+    // screen whose key traps do the work.
+    void waitWhile(const std::function<bool()>& waiting);
+
+    void defineKey(int trap, std::uint8_t flags, std::uint8_t scanCode);
+    void onKey(int trap, std::function<void()> handler);
+    void keyOn(int trap);
+    void keyOff(int trap);
+    // Runs the handlers of recorded trap events. Called between steps of a program's flow.
+    void checkPoint();
+
+    std::string lineInput(std::string_view prompt);
+    std::string inputText(std::string_view prompt, bool questionMark);
+    std::string inputField(std::string_view prompt);
+
+    // Sound and waits
+    void beep();
+    void play(std::string_view music);
+    // Whole seconds or a key (or a trap event); sleep(0) waits for a key only. The key stays.
+    void sleep(int seconds);
+    // round(seconds x 18.2065) clock ticks; keys neither end it nor are taken.
+    void pause(double seconds);
+    // A fixed short pause that paces an animation.
+    void delayMs(int ms);
+
+    // Clock
+    std::string dateText();
+    void setDate(std::string_view text);
+    // Ticks of the 18.2 Hz clock since the console started.
+    std::int64_t ticks();
+
+    // Printer
+    void printerPrint(std::string_view bytes);
+    void printerNumber(long long value);
+    void printerTab(int column);
+    void printerNewLine();
+    void printerWidth(int columns);
+    // Sends a line left without a line end.
+    void printerFlush();
+
+    // Record files
+    void open(const std::string& name, int fileNumber, int recordLength = 128);
+    void field(int fileNumber, const std::vector<int>& widths);
+    void get(int fileNumber, long recordNumber);
+    void put(int fileNumber, long recordNumber);
+    void setField(int fileNumber, int fieldIndex, std::string_view text);
+    std::string fieldText(int fileNumber, int fieldIndex) const;
+    long long length(int fileNumber) const;
+    void close(int fileNumber);
+    void closeAll();
+    void deleteFile(const std::string& name);
+    const std::filesystem::path& directory() const { return files_.directory(); }
+
+    // Other
+    float random();
+    void seedFromClock();
+    void seedRandom(std::uint32_t seed);
+    const std::string& commandTail() const { return commandTail_; }
+
+    // Run-time errors. A step is the unit the error handler can repeat: when fn raises a
+    // RuntimeError the handler runs (with every trap held); if it calls resumeAtFailure() the step
+    // runs again from its start, otherwise the error ends the program.
+    using ErrorHandler = std::function<void()>;
+    void onError(ErrorHandler handler) { errorHandler_ = std::move(handler); }
+    void step(int location, const std::function<void()>& fn);
+    int errorNumber() const { return errorNumber_; }
+    int errorLocation() const { return errorLocation_; }
+    void resumeAtFailure() { resumeRequested_ = true; }
+    // Closes every file and ends the program without clearing the screen.
+    [[noreturn]] void endProgram();
+    // Raises run-time error `number` at the current step.
+    [[noreturn]] void raise(int number, const std::string& detail = {});
+
+private:
+    void pumpKeys();
+    bool takePendingKey(KeyPress& key);
+    void waitForInput(std::int64_t timeoutMs);
+    std::string editLine(int maxLength, bool leftErases, bool escEmpties);
+    void handleError(const RuntimeError& error, int location);
+
+    Devices devices_;
+    ScreenModel screen_;
+    KeyTrapTable traps_;
+    std::vector<KeyPress> pendingKeys_;
+    MusicState music_;
+    PrinterLine printer_;
+    RecordFiles files_;
+    std::mt19937 random_;
+    std::string commandTail_;
+    std::int64_t startMs_ = 0;
+    long long dateOffsetDays_ = 0;
+    ErrorHandler errorHandler_;
+    bool inErrorHandler_ = false;
+    bool resumeRequested_ = false;
+    int errorNumber_ = 0;
+    int errorLocation_ = 0;
+};
+
+// Joins argv[1..] as the text typed after a program's name: leading blanks removed, upper-cased.
+std::string commandTailFromArgs(int argc, char** argv);
+
+}  // namespace console

@@ -1,0 +1,41 @@
+#pragma once
+// Numbered run-time errors and the end of a program, both carried by exceptions so that every
+// destructor runs on the way out and the terminal guard at the entry restores the terminal.
+#include <stdexcept>
+#include <string>
+
+namespace console {
+
+namespace ErrorNumber {
+inline constexpr int IllegalFunctionCall = 5;
+inline constexpr int DeviceTimeout = 24;
+inline constexpr int DeviceFault = 25;
+inline constexpr int OutOfPaper = 27;
+inline constexpr int DeviceIoError = 57;
+inline constexpr int DiskFull = 61;
+inline constexpr int DeviceUnavailable = 68;
+inline constexpr int PermissionDenied = 70;
+inline constexpr int DiskNotReady = 71;
+inline constexpr int PathFileAccessError = 75;
+}  // namespace ErrorNumber
+
+class RuntimeError : public std::runtime_error {
+public:
+    explicit RuntimeError(int number, const std::string& detail = {})
+        : std::runtime_error("error " + std::to_string(number) + (detail.empty() ? "" : ": " + detail)),
+          number_(number) {}
+    int number() const { return number_; }
+
+private:
+    int number_;
+};
+
+// Thrown to end the program; caught only at the program's entry.
+// A program that wants a cleared screen at its end clears it before it throws; otherwise its last
+// screen stays standing under the shell prompt.
+struct ProgramExit {};
+
+// errno of a failed file or device operation as the run-time error the programs know.
+int errorNumberForFileErrno(int err);
+
+}  // namespace console

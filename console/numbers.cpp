@@ -1,0 +1,47 @@
+#include "console/numbers.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace console {
+
+double numericValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::string number;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+    bool digits = false;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        number += text[i++];
+        digits = true;
+    }
+    if (i < text.size() && text[i] == '.') {
+        number += text[i++];
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            number += text[i++];
+            digits = true;
+        }
+    }
+    if (!digits) return 0;
+    // An exponent counts only when digits follow it; "12e" is 12.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+        bool exponentDigits = false;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+            exponent += text[j++];
+            exponentDigits = true;
+        }
+        if (exponentDigits) number += exponent;
+    }
+    return std::strtod(number.c_str(), nullptr);
+}
+
+long long roundToInteger(double x) { return static_cast<long long>(std::nearbyint(x)); }
+
+long long floorOf(double x) { return static_cast<long long>(std::floor(x)); }
+
+}  // namespace console

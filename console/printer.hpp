@@ -1,0 +1,46 @@
+#pragma once
+// The line printer: a port that takes raw bytes, and the line formatting in front of it.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+class PrinterPort {
+public:
+    virtual ~PrinterPort() = default;
+    // Sends the bytes, all or nothing as far as the caller is concerned; a failure throws
+    // RuntimeError 24, 25, 27, 57, 61 or 68.
+    virtual void write(std::string_view bytes) = 0;
+};
+
+// From CORVANE_PRINTER: unset means the file corvane.prn in `directory` (created anew by the first
+// byte a run prints), "|command" pipes to a shell command, anything else names a file or device.
+std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::filesystem::path& directory);
+
+// Column keeping and line breaking at the printer width. Bytes go out a line at a time, so a
+// line that failed can be produced again whole and nothing of it is sent twice.
+class PrinterLine {
+public:
+    explicit PrinterLine(PrinterPort& port) : port_(&port) {}
+    void print(std::string_view bytes);
+    void printNumber(long long value);
+    void tab(int column);
+    void newLine();
+    void setWidth(int columns) { width_ = columns; }
+    int width() const { return width_; }
+    // Sends whatever is buffered (the end of a printout without a final line end).
+    void flush();
+    // Forgets an unsent line, after the step that built it failed.
+    void discard() { buffer_.clear(); column_ = 1; }
+
+private:
+    void send(std::string_view bytes);
+    PrinterPort* port_;
+    std::string buffer_;
+    int column_ = 1;
+    int width_ = 80;
+};
+
+}  // namespace console

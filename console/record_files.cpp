@@ -1,0 +1,142 @@
+#include "console/record_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/errors.hpp"
+
+namespace console {
+namespace {
+
+[[noreturn]] void fail(int err, const std::filesystem::path& path) {
+    throw RuntimeError(errorNumberForFileErrno(err), path.string() + ": " + std::strerror(err));
+}
+
+}  // namespace
+
+RecordFiles::~RecordFiles() { closeAll(); }
+
+void RecordFiles::open(const std::string& name, int fileNumber, int recordLength) {
+    if (isOpen(fileNumber)) close(fileNumber);
+    RecordFile f;
+    f.path = directory_ / name;
+    f.recordLength = recordLength > 0 ? recordLength : 128;
+    f.buffer.assign(static_cast<std::size_t>(f.recordLength), '\0');
+    f.descriptor = ::open(f.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (f.descriptor < 0 && (errno == EACCES || errno == EROFS)) {
+        // An existing file on a read-only disk can still be read; creating or writing it cannot.
+        const int createErrno = errno;
+        f.descriptor = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f.descriptor < 0) fail(createErrno, f.path);
+    }
+    if (f.descriptor < 0) fail(errno, f.path);
+    files_[fileNumber] = std::move(f);
+}
+
+void RecordFiles::field(int fileNumber, const std::vector<int>& widths) {
+    RecordFile& f = file(fileNumber);
+    f.fieldOffsets.clear();
+    f.fieldWidths.clear();
+    int offset = 0;
+    for (int width : widths) {
+        f.fieldOffsets.push_back(offset);
+        f.fieldWidths.push_back(width);
+        offset += width;
+    }
+}
+
+void RecordFiles::get(int fileNumber, long recordNumber) {
+    RecordFile& f = file(fileNumber);
+    f.buffer.assign(static_cast<std::size_t>(f.recordLength), '\0');
+    const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
+    std::size_t done = 0;
+    while (done < f.buffer.size()) {
+        const ssize_t n = ::pread(f.descriptor, f.buffer.data() + done, f.buffer.size() - done,
+                                  offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(errno, f.path);
+        if (n == 0) break;  // past the end of the file: the rest stays NUL
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void RecordFiles::put(int fileNumber, long recordNumber) {
+    RecordFile& f = file(fileNumber);
+    const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
+    std::size_t done = 0;
+    while (done < f.buffer.size()) {
+        const ssize_t n = ::pwrite(f.descriptor, f.buffer.data() + done, f.buffer.size() - done,
+                                   offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        // EBADF: the file was opened read-only because its disk is.
+        if (n < 0) fail(errno == EBADF ? EROFS : errno, f.path);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void RecordFiles::setField(int fileNumber, int fieldIndex, std::string_view text) {
+    RecordFile& f = file(fileNumber);
+    if (fieldIndex < 0 || fieldIndex >= static_cast<int>(f.fieldWidths.size())) {
+        throw RuntimeError(ErrorNumber::IllegalFunctionCall, "no such field");
+    }
+    const auto width = static_cast<std::size_t>(f.fieldWidths[fieldIndex]);
+    std::string value(text.substr(0, width));
+    value.resize(width, ' ');
+    f.buffer.replace(static_cast<std::size_t>(f.fieldOffsets[fieldIndex]), width, value);
+}
+
+std::string RecordFiles::fieldText(int fileNumber, int fieldIndex) const {
+    const RecordFile& f = file(fileNumber);
+    if (fieldIndex < 0 || fieldIndex >= static_cast<int>(f.fieldWidths.size())) {
+        throw RuntimeError(ErrorNumber::IllegalFunctionCall, "no such field");
+    }
+    return f.buffer.substr(static_cast<std::size_t>(f.fieldOffsets[fieldIndex]),
+                           static_cast<std::size_t>(f.fieldWidths[fieldIndex]));
+}
+
+const std::string& RecordFiles::buffer(int fileNumber) const { return file(fileNumber).buffer; }
+
+long long RecordFiles::length(int fileNumber) const {
+    const RecordFile& f = file(fileNumber);
+    struct stat st{};
+    if (::fstat(f.descriptor, &st) != 0) fail(errno, f.path);
+    return static_cast<long long>(st.st_size);
+}
+
+void RecordFiles::close(int fileNumber) {
+    auto it = files_.find(fileNumber);
+    if (it == files_.end()) return;
+    ::close(it->second.descriptor);
+    files_.erase(it);
+}
+
+void RecordFiles::closeAll() {
+    for (auto& [number, f] : files_) ::close(f.descriptor);
+    files_.clear();
+}
+
+void RecordFiles::deleteFile(const std::string& name) {
+    const std::filesystem::path path = directory_ / name;
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT) throw RuntimeError(53, path.string() + ": file not found");
+        fail(errno, path);
+    }
+}
+
+RecordFile& RecordFiles::file(int fileNumber) {
+    auto it = files_.find(fileNumber);
+    if (it == files_.end()) throw RuntimeError(52, "bad file number");
+    return it->second;
+}
+
+const RecordFile& RecordFiles::file(int fileNumber) const {
+    auto it = files_.find(fileNumber);
+    if (it == files_.end()) throw RuntimeError(52, "bad file number");
+    return it->second;
+}
+
+}  // namespace console

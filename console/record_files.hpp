@@ -1,0 +1,48 @@
+#pragma once
+// Numbered files of fixed-length records with a field layout over the record buffer.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+struct RecordFile {
+    int descriptor = -1;
+    std::filesystem::path path;
+    int recordLength = 128;
+    std::string buffer;             // recordLength bytes
+    std::vector<int> fieldOffsets;  // laid out by field()
+    std::vector<int> fieldWidths;
+};
+
+class RecordFiles {
+public:
+    explicit RecordFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
+    ~RecordFiles();
+    RecordFiles(const RecordFiles&) = delete;
+    RecordFiles& operator=(const RecordFiles&) = delete;
+
+    void open(const std::string& name, int fileNumber, int recordLength = 128);
+    void field(int fileNumber, const std::vector<int>& widths);
+    void get(int fileNumber, long recordNumber);
+    void put(int fileNumber, long recordNumber);
+    void setField(int fileNumber, int fieldIndex, std::string_view text);
+    std::string fieldText(int fileNumber, int fieldIndex) const;
+    const std::string& buffer(int fileNumber) const;
+    long long length(int fileNumber) const;
+    void close(int fileNumber);
+    void closeAll();
+    void deleteFile(const std::string& name);
+    bool isOpen(int fileNumber) const { return files_.count(fileNumber) != 0; }
+    const std::filesystem::path& directory() const { return directory_; }
+
+private:
+    RecordFile& file(int fileNumber);
+    const RecordFile& file(int fileNumber) const;
+    std::filesystem::path directory_;
+    std::map<int, RecordFile> files_;
+};
+
+}  // namespace console

@@ -1,0 +1,40 @@
+#pragma once
+// Where timed notes go: a sound device, a WAV file, a recording for tests, or nowhere.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace console {
+
+struct Note {
+    double frequencyHz = 0;  // 0 for a rest
+    double soundMs = 0;      // how long the tone sounds
+    double silentMs = 0;     // the silence after it (articulation)
+    bool operator==(const Note&) const = default;
+};
+
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    // Queues the notes behind whatever is still playing and returns at once.
+    virtual void queue(const std::vector<Note>& notes) = 0;
+    // Milliseconds of queued music not yet played.
+    virtual double pendingMs() = 0;
+    // A short tone of about 800 Hz for a quarter second; false when there is no device to sound
+    // it on, so the caller rings the terminal bell instead.
+    virtual bool beep() = 0;
+};
+
+// Silence: notes are dropped at once.
+class NoSound : public SoundOutput {
+public:
+    void queue(const std::vector<Note>&) override {}
+    double pendingMs() override { return 0; }
+    bool beep() override { return false; }
+};
+
+// The output chosen by CORVANE_AUDIO: unset or "auto" the system's audio device (silent if none),
+// "none" silence, "wav:PATH" a 16-bit mono 44100 Hz WAV file.
+std::unique_ptr<SoundOutput> openSoundOutput(const char* setting);
+
+}  // namespace console

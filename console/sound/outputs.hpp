@@ -11,8 +11,17 @@ namespace console {
 // cannot be created.
 std::unique_ptr<SoundOutput> openWavSound(const std::string& path);
 
-// The system's audio device through SDL; nullptr when there is none. SDL_AUDIODRIVER picks the
-// driver as usual.
-std::unique_ptr<SoundOutput> openDeviceSound();
+// The system's audio device through SDL.
+class DeviceSound : public SoundOutput {
+public:
+    // Music handed to SDL and not yet taken by its audio thread. pendingMs() stops short of this
+    // by one device buffer, so that a program waiting for its tune to end queues the next one
+    // while SDL still has some of this one: otherwise SDL pads its last buffer with silence.
+    virtual double queuedMs() = 0;
+    virtual const char* driverName() = 0;
+};
+
+// nullptr when there is no device. SDL_AUDIODRIVER picks the driver as usual.
+std::unique_ptr<DeviceSound> openDeviceSound();
 
 }  // namespace console

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/sound/outputs.hpp"
@@ -38,9 +39,11 @@ private:
     int saved_ = -1;
 };
 
-class SdlSound : public SoundOutput {
+class SdlSound : public DeviceSound {
 public:
-    explicit SdlSound(SDL_AudioDeviceID device) : device_(device) { SDL_PauseAudioDevice(device_, 0); }
+    SdlSound(SDL_AudioDeviceID device, int bufferSamples) : device_(device), bufferMs_(bufferSamples * 1000.0 / SampleRateHz) {
+        SDL_PauseAudioDevice(device_, 0);
+    }
     ~SdlSound() override {
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -54,9 +57,13 @@ public:
             SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size() * sizeof samples[0]));
     }
 
-    double pendingMs() override {
+    double queuedMs() override {
         return SDL_GetQueuedAudioSize(device_) / static_cast<double>(sizeof(std::int16_t)) * 1000.0 / SampleRateHz;
     }
+
+    double pendingMs() override { return std::max(0.0, queuedMs() - bufferMs_); }
+
+    const char* driverName() override { return SDL_GetCurrentAudioDriver(); }
 
     bool beep() override {
         queue({{800, 250, 0}});
@@ -65,14 +72,16 @@ public:
 
 private:
     SDL_AudioDeviceID device_;
+    double bufferMs_;
 };
 
 }  // namespace
 
-std::unique_ptr<SoundOutput> openDeviceSound() {
+std::unique_ptr<DeviceSound> openDeviceSound() {
     // SDL would otherwise take SIGINT and SIGTERM for itself and the program would not stop.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec obtained{};
     {
         StderrSilenced quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
@@ -82,7 +91,6 @@ std::unique_ptr<SoundOutput> openDeviceSound() {
         wanted.channels = 1;
         wanted.samples = 1024;
         wanted.callback = nullptr;  // queued, not pulled
-        SDL_AudioSpec obtained{};
         // No changes allowed: SDL converts to whatever the device takes.
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device == 0) {
@@ -90,7 +98,7 @@ std::unique_ptr<SoundOutput> openDeviceSound() {
             return nullptr;
         }
     }
-    return std::make_unique<SdlSound>(device);
+    return std::make_unique<SdlSound>(device, obtained.samples);
 }
 
 }  // namespace console

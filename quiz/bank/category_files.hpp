@@ -1,0 +1,26 @@
+#pragma once
+#include <array>
+#include <string_view>
+
+#include "quiz/shell/game_state.hpp"
+
+namespace quiz {
+
+inline constexpr int QuestionRecordLength = 214;
+inline constexpr long long CategoryFileLength = 25680;  // 120 records
+
+// Indexed by category 1-5 (index 0 unused).
+extern const std::array<std::string_view, 6> CategoryScreenNames;   // question screen
+extern const std::array<std::string_view, 6> CategoryBoardTop;      // board heading, first line
+extern const std::array<std::string_view, 6> CategoryBoardBottom;   // board heading, second line
+extern const std::array<std::string_view, 6> CategoryPrintNames;    // printed-quiz options
+
+// Opens cat1.dat .. cat5.dat as files 1-5 with the record layout; true when all five have the
+// right length. A missing file is created empty by the open.
+bool openCategoryFiles(Quiz& quiz);
+// The missing-files screen; ends the program.
+[[noreturn]] void showMissingFilesScreen(Quiz& quiz);
+// Reads record `record` (1-120) of category file `category` as stored.
+QuestionRecord readQuestionRecord(console::Console& con, int category, int record);
+
+}  // namespace quiz

@@ -1,0 +1,9 @@
+#pragma once
+#include "quiz/shell/game_state.hpp"
+
+namespace quiz {
+
+// Menu option 3: the printed-quiz options, the printer code, the sheets; ends the program.
+[[noreturn]] void runPrintQuiz(Quiz& quiz);
+
+}  // namespace quiz

@@ -1,0 +1,81 @@
+#pragma once
+// The quiz's one state record, and the colour scheme and sound switch chosen at start-up.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace console {
+class Console;
+}
+
+namespace quiz {
+
+enum class GameMode : std::int16_t { None = 0, Manual = 1, Automatic = 2, PrintQuiz = 3 };
+
+struct ColourScheme {
+    int textColour = 15;
+    int highlightColour = 14;
+    int backgroundColour = 1;
+};
+inline constexpr ColourScheme ColourSet{15, 14, 1};
+inline constexpr ColourScheme MonochromeSet{7, 7, 0};
+
+inline constexpr int CategoryCount = 5;
+inline constexpr int LevelCount = 4;
+inline constexpr int RecordsPerFile = 120;
+inline constexpr int RecordsPerLevel = 30;
+
+// The seven fields of a question record, exactly as stored (blank padding included).
+struct QuestionRecord {
+    std::string question;                // 80
+    std::array<std::string, 4> choices;  // 30 each, a to d
+    std::string answer;                  // 1
+    std::string reference;               // 13
+};
+
+inline constexpr int BoardCells = 20;
+
+struct GameState {
+    ColourScheme colours = ColourSet;
+    bool soundOn = false;
+
+    GameMode gameMode = GameMode::None;
+    std::int16_t playerCount = 0;
+    std::array<std::string, 3> playerName{};
+    std::int16_t currentPlayer = 1;  // 1..3
+    std::string currentPlayerName;
+    std::array<std::int16_t, 3> questionsAsked{};
+    std::array<std::int16_t, 3> rightAnswers{};
+    std::array<std::int32_t, 3> points{};
+
+    std::int16_t questionCount = 0;
+    // [category 1-5][record 1-120]; index 0 unused.
+    std::array<std::array<bool, RecordsPerFile + 1>, CategoryCount + 1> usedQuestion{};
+    // [category 1-5][level 1-4]; index 0 unused.
+    std::array<std::array<std::int16_t, LevelCount + 1>, CategoryCount + 1> levelDrawCount{};
+    std::int16_t currentCategory = 0;
+    std::int16_t currentRecord = 0;
+    std::int16_t currentLevel = 1;
+    QuestionRecord currentQuestion;
+
+    bool settingsPresent = false;
+    std::string storedCodeText;  // 4 characters from corvane.set
+
+    // The manual board.
+    std::int16_t boardCursor = 1;
+    std::int16_t previousCursor = 0;
+    std::array<bool, BoardCells + 1> cellUsed{};  // index 0 unused
+    std::int16_t roundSelections = 0;
+    std::int16_t roundNumber = 1;
+    bool waitingForMove = true;
+    bool boardRedraw = false;
+    bool questionChosen = false;
+};
+
+// What every screen of the quiz works with: the console and the game state.
+struct Quiz {
+    console::Console& con;
+    GameState game;
+};
+
+}  // namespace quiz

@@ -1,0 +1,106 @@
+#include "quiz/shell/startup.hpp"
+
+#include <string>
+
+#include "console/console.hpp"
+#include "quiz/bank/category_files.hpp"
+#include "quiz/play/game_play.hpp"
+#include "quiz/print/print_quiz.hpp"
+#include "quiz/shell/error_handler.hpp"
+#include "quiz/shell/locations.hpp"
+#include "quiz/shell/screen_frame.hpp"
+#include "quiz/shell/title.hpp"
+
+namespace quiz {
+namespace {
+
+constexpr int EscTrap = 16;
+constexpr int SettingsFileNumber = 6;
+
+void readSettings(Quiz& quiz) {
+    console::Console& con = quiz.con;
+    con.open("corvane.set", SettingsFileNumber, 4);
+    con.field(SettingsFileNumber, {4});
+    quiz.game.settingsPresent = con.length(SettingsFileNumber) != 0;
+    con.get(SettingsFileNumber, 1);
+    quiz.game.storedCodeText = con.fieldText(SettingsFileNumber, 0);
+    con.close(SettingsFileNumber);
+}
+
+void writeAt(console::Console& con, int row, int column, std::string_view text) {
+    con.locate(row, column);
+    con.print(text);
+}
+
+}  // namespace
+
+void showGameMenu(Quiz& quiz) {
+    console::Console& con = quiz.con;
+    const ColourScheme& colours = quiz.game.colours;
+    drawScreenFrame(quiz);
+    con.color(colours.textColour, colours.backgroundColour);
+    con.discardKeys(10);
+    writeAt(con, 7, 8, "Please select game option.  In the manual mode, the player selects");
+    writeAt(con, 8, 8, "the category and difficulty of the question. In the automatic mode,");
+    writeAt(con, 9, 8, "the computer selects these.");
+
+    con.color(colours.highlightColour, colours.backgroundColour);
+    writeAt(con, 14, 21, "\xC9" + std::string(37, '\xCD') + "\xBB");
+    for (int row = 15; row <= 19; ++row) {
+        writeAt(con, row, 21, "\xBA");
+        writeAt(con, row, 59, "\xBA");
+    }
+    writeAt(con, 20, 21, "\xC8" + std::string(37, '\xCD') + "\xBC");
+
+    con.color(colours.textColour, colours.backgroundColour);
+    writeAt(con, 16, 31, "1) Manual");
+    writeAt(con, 17, 31, "2) Automatic");
+    writeAt(con, 18, 31, "3) Print quiz(zes)");
+
+    std::string key;
+    for (;;) {
+        key = con.waitKey();
+        if (key == "1" || key == "2" || key == "3") break;
+        con.locate(23, 31);
+        con.beep();
+        con.print("Please type 1,2 or 3.");
+    }
+    quiz.game.gameMode = static_cast<GameMode>(key[0] - '0');
+    if (quiz.game.gameMode == GameMode::PrintQuiz) runPrintQuiz(quiz);
+    setUpPlayers(quiz);
+}
+
+void runQuiz(console::Console& con) {
+    Quiz quiz{con, GameState{}};
+    con.setTextMode();
+    // Background music for the whole run: tunes never hold up the screens.
+    con.play("MB");
+    con.clear();
+
+    const std::string& tail = con.commandTail();
+    quiz.game.colours = tail.find('C') != std::string::npos ? MonochromeSet : ColourSet;
+    quiz.game.soundOn = tail.find('S') != std::string::npos;
+
+    showTitle(quiz);
+    con.onError([&quiz] { quizErrorHandler(quiz); });
+
+    con.step(Location::StartUp, [&] {
+        con.seedFromClock();
+        con.step(Location::SettingsRead, [&] { readSettings(quiz); });
+
+        con.color(7, 0);
+        writeAt(con, 24, 27, "Press any key to continue.");
+        con.waitKey();
+
+        con.defineKey(EscTrap, 0, console::ScanCode::Esc);
+        con.onKey(EscTrap, [&quiz] { confirmQuit(quiz); });
+        con.keyOn(EscTrap);
+
+        bool filesOk = false;
+        con.step(Location::CategoryFiles, [&] { filesOk = openCategoryFiles(quiz); });
+        if (!filesOk) showMissingFilesScreen(quiz);
+        con.step(Location::Menu, [&] { showGameMenu(quiz); });
+    });
+}
+
+}  // namespace quiz

@@ -1,0 +1,98 @@
+// The question bank tool: readable sources in, the five fixed-record category files out.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/questionbank/bank_source.hpp"
+
+namespace {
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << path << ": cannot be read\n";
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) {
+        std::cerr << path << ": cannot be written\n";
+        return false;
+    }
+    return true;
+}
+
+int usage() {
+    std::cerr << "usage: questionbank compile SOURCE OUTPUT\n"
+                 "       questionbank decompile CATEGORY-FILE OUTPUT\n"
+                 "       questionbank check VERSE-TABLE SOURCE...\n"
+                 "       questionbank fixture DIRECTORY\n";
+    return 2;
+}
+
+int report(const std::vector<questionbank::Problem>& problems) {
+    for (const auto& p : problems) std::cerr << p.text() << "\n";
+    return problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string command = argv[1];
+    if (command == "compile" && argc == 4) {
+        std::string text;
+        if (!readFile(argv[2], text)) return 1;
+        const auto bank = questionbank::parseBankSource(text, argv[2]);
+        if (report(bank.problems) != 0) return 1;
+        return writeFile(argv[3], questionbank::compileCategory(bank.questions)) ? 0 : 1;
+    }
+    if (command == "decompile" && argc == 4) {
+        std::string bytes;
+        if (!readFile(argv[2], bytes)) return 1;
+        if (bytes.size() % questionbank::RecordLength != 0) {
+            std::cerr << argv[2] << ": " << bytes.size() << " bytes is not a whole number of records\n";
+            return 1;
+        }
+        const std::string name = std::filesystem::path(argv[2]).stem().string();
+        const int category = name.size() == 4 && name.rfind("cat", 0) == 0 ? name[3] - '0' : 0;
+        return writeFile(argv[3], questionbank::decompileCategory(bytes, category)) ? 0 : 1;
+    }
+    if (command == "check" && argc >= 4) {
+        std::string tableText;
+        if (!readFile(argv[2], tableText)) return 1;
+        const auto verses = questionbank::parseVerseTable(tableText);
+        std::vector<questionbank::NamedBank> bank;
+        std::vector<questionbank::Problem> problems;
+        for (int i = 3; i < argc; ++i) {
+            std::string text;
+            if (!readFile(argv[i], text)) return 1;
+            auto parsed = questionbank::parseBankSource(text, argv[i]);
+            problems.insert(problems.end(), parsed.problems.begin(), parsed.problems.end());
+            bank.push_back({argv[i], std::move(parsed.questions)});
+        }
+        const auto found = questionbank::checkBank(bank, verses);
+        problems.insert(problems.end(), found.begin(), found.end());
+        if (problems.empty()) std::cout << "question bank: " << bank.size() << " files pass every check\n";
+        return report(problems);
+    }
+    if (command == "fixture" && argc == 3) {
+        std::filesystem::create_directories(argv[2]);
+        for (int category = 1; category <= 5; ++category) {
+            const auto path = std::filesystem::path(argv[2]) / ("cat" + std::to_string(category) + ".dat");
+            if (!writeFile(path.string(), questionbank::fixtureCategory(category))) return 1;
+        }
+        return 0;
+    }
+    return usage();
+}

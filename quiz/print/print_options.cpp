@@ -1,0 +1,104 @@
+#include <string>
+
+#include "console/console.hpp"
+#include "console/numbers.hpp"
+#include "quiz/print/print_list.hpp"
+#include "quiz/print/print_quiz.hpp"
+#include "quiz/shell/screen_frame.hpp"
+
+namespace quiz {
+namespace {
+
+void writeAt(console::Console& con, int row, int column, std::string_view text) {
+    con.locate(row, column);
+    con.print(text);
+}
+
+// Keys compared as text with "1" and the highest digit; nothing is echoed.
+int waitForDigit(console::Console& con, char highest) {
+    for (;;) {
+        const std::string key = con.waitKey();
+        if (key >= "1" && key <= std::string(1, highest)) return key[0] - '0';
+        con.beep();
+    }
+}
+
+}  // namespace
+
+PrintRequest askPrintOptions(Quiz& quiz) {
+    console::Console& con = quiz.con;
+    PrintRequest request;
+    drawScreenFrame(quiz);
+    con.color(quiz.game.colours.textColour, quiz.game.colours.backgroundColour);
+    writeAt(con, 2, 3, "You can select different quizzes for 1-3 people or groups.");
+    writeAt(con, 3, 3, "How many quizzes would you like (1-3)?");
+    request.quizCount = static_cast<std::int16_t>(waitForDigit(con, '3'));
+
+    con.locate(4, 3);
+    double value = console::numericValue(con.inputText("How many questions per quiz (enter 1-50)", true));
+    // The upper bound applies to the rounded count, so 50.4 is taken as 50 while 0.6 and 50.6 are
+    // refused.
+    while (value < 1 || console::roundToInteger(value) > 50) {
+        con.beep();
+        con.locate(4, 3);
+        value = console::numericValue(con.inputText("Please enter the number of questions (1-50)", true));
+    }
+    request.questionsPerQuiz = static_cast<std::int16_t>(console::roundToInteger(value));
+
+    writeAt(con, 6, 3, "What kind of questions would you like?");
+    writeAt(con, 7, 3, "1) Mixed - all categories and difficulties");
+    writeAt(con, 8, 3, "2) Mixed - all categories, easy");
+    writeAt(con, 9, 3, "3) Mixed - all categories, difficult");
+    writeAt(con, 10, 3, "4) Drawn from one category only, all difficulties");
+    request.kind = static_cast<QuestionKind>(waitForDigit(con, '4'));
+
+    if (request.kind == QuestionKind::OneCategory) {
+        for (int row = 2; row <= 13; ++row) writeAt(con, row, 3, std::string(74, ' '));
+        writeAt(con, 2, 3, "From which category would you like me to pick questions?");
+        writeAt(con, 3, 3, "1) Old Testament part 1");
+        writeAt(con, 4, 3, "2) Old Testament part 2");
+        writeAt(con, 5, 3, "3) Geography and general questions");
+        writeAt(con, 6, 3, "4) Life of Jesus");
+        writeAt(con, 7, 3, "5) New Testament");
+        request.category = static_cast<std::int16_t>(waitForDigit(con, '5'));
+        capOneCategoryRequest(request);
+    }
+    return request;
+}
+
+void capOneCategoryRequest(PrintRequest& request) {
+    const int most = RecordsPerFile / request.quizCount;
+    if (request.questionsPerQuiz > most) request.questionsPerQuiz = static_cast<std::int16_t>(most);
+}
+
+PrintList drawPrintList(Quiz& quiz, const PrintRequest& request) {
+    PrintList list;
+    PrintMarks marks{};
+    int range = RecordsPerFile;
+    int base = 1;
+    if (request.kind == QuestionKind::MixedEasy) range = 60;
+    if (request.kind == QuestionKind::MixedDifficult) {
+        range = 60;
+        base = 61;
+    }
+    const int total = request.quizCount * request.questionsPerQuiz;
+    for (int i = 1; i <= total; ++i) {
+        // The rotation runs through the whole list, not quiz by quiz: entry 1 is category 2.
+        const int category = request.kind == QuestionKind::OneCategory ? request.category : i % 5 + 1;
+        int record = 0;
+        do {
+            record = static_cast<int>(console::floorOf(quiz.con.random() * static_cast<float>(range))) + base;
+        } while (marks[category][record]);
+        marks[category][record] = true;
+        list.entries[i] = PrintEntry{static_cast<std::int16_t>(category), static_cast<std::int16_t>(record)};
+    }
+    return list;
+}
+
+void runPrintQuiz(Quiz& quiz) {
+    const PrintRequest request = askPrintOptions(quiz);
+    const PrintList list = drawPrintList(quiz, request);
+    printQuizzes(quiz, request, list);
+}
+
+}  // namespace quiz

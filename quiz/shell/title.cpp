@@ -60,9 +60,9 @@ const std::array<std::string, 6> VersionBoxLines = {
     boxLine(std::string(16, ' ') + "Version 4.0"),
     boxLine("      Copyright (C) 2026 The Corvane authors"),
     boxLine(" A Bible quiz for one to three players, at home,"),
-    boxLine(" in a family or in a class. Every answer comes with"),
-    boxLine(" its Bible reference: look it up and read on. Share"),
-    boxLine(" freely, and let the questions lead you to the text."),
+    boxLine(" in a family or in a class. Each answer comes with"),
+    boxLine(" its Bible reference: look it up and read on."),
+    boxLine(" Share it freely, and let it lead you to the text."),
 };
 
 }  // namespace

@@ -187,6 +187,31 @@ TEST_F(Drawing, RecordsKeepTheirPaddingAsStored) {
     EXPECT_EQ(quiz.game.currentQuestion.choices[3], testing::padded("Choice d of 3-31", 30));
 }
 
+TEST_F(Drawing, ManualDrawsStayInTheirLevelAndTheThirtiethShowsTheDepletionScreen) {
+    GameState& game = quiz.game;
+    game.gameMode = GameMode::Manual;
+    game.playerCount = 1;
+    game.playerName[0] = game.currentPlayerName = "Ann";
+    game.currentCategory = 2;
+    game.currentLevel = 3;
+    std::set<int> records;
+    for (int draw = 1; draw <= 29; ++draw) {
+        m.backend.type("a");  // the answer
+        m.backend.type("k");  // "Press any key to continue."
+        drawManualQuestion(quiz);
+        EXPECT_GE(game.currentRecord, 61);
+        EXPECT_LE(game.currentRecord, 90);
+        EXPECT_TRUE(records.insert(game.currentRecord).second) << "draw " << draw;
+        EXPECT_EQ(game.questionCount, draw);
+    }
+    EXPECT_THROW(drawManualQuestion(quiz), console::ScriptExhausted) << "waits on the depletion screen";
+    EXPECT_EQ(game.questionCount, 29) << "the depleting draw is not counted";
+    EXPECT_EQ(game.levelDrawCount[2][3], 30);
+    EXPECT_EQ(m.text(12, 1, 54), "You have depleted category  2  at difficulty level  3 ");
+    EXPECT_EQ(m.text(13, 1, 13), "Game must end");
+    EXPECT_EQ(m.text(14, 1, 21), "Press any key to end.");
+}
+
 TEST(ErrorHandler, APrinterFaultIsRepeatedUntilTheStepSucceeds) {
     console::HeadlessMachine m{std::filesystem::temp_directory_path()};
     Quiz quiz{m.console, GameState{}};

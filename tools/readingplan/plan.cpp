@@ -435,6 +435,7 @@ std::vector<std::string> generatePlan(const VerseTable& table, int count, PlanSt
     const int total = table.totalVerses;
     if (count <= 0 || total < count) return {};
     const double mean = static_cast<double>(total) / count;
+    // Only readings of 30% to 170% of the mean are tried, so a choice fits a byte.
     const int shortest = std::max(1, static_cast<int>(mean * 0.3));
     const int span = std::min(255, std::max(1, static_cast<int>(mean * 1.7) - shortest));
     const double midChapterCut = 450.0;

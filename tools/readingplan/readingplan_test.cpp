@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,26 +218,65 @@ TEST(CheckPlan, ReportsTheLineAndReason) {
     }
 }
 
+// Squared distance from the mean length of the least uneven plan that cuts
+// only between chapters and writes every reading in 20 characters: found by
+// trying every set of chapter lines, so it does not lean on the generator.
+double bestChapterLinePlan(const VerseTable& table, int count) {
+    std::vector<int> lines;  // first verse of every chapter but the first
+    for (std::size_t c = 1; c < table.chapters.size(); ++c) lines.push_back(table.chapters[c].firstVerse);
+    double mean = static_cast<double>(table.totalVerses) / count;
+    double best = -1.0;
+    for (unsigned mask = 0; mask < (1u << lines.size()); ++mask) {
+        if (std::popcount(mask) != count - 1) continue;
+        std::vector<int> cuts{0};
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (mask & (1u << i)) cuts.push_back(lines[i]);
+        }
+        cuts.push_back(table.totalVerses);
+        double spread = 0.0;
+        bool fits = true;
+        for (std::size_t r = 0; r + 1 < cuts.size(); ++r) {
+            fits = fits && formatReading(table, cuts[r], cuts[r + 1] - 1).size() <= 20;
+            spread += (cuts[r + 1] - cuts[r] - mean) * (cuts[r + 1] - cuts[r] - mean);
+        }
+        if (fits && (best < 0.0 || spread < best)) best = spread;
+    }
+    return best;
+}
+
 TEST(GeneratePlan, CutsTheTableIntoBalancedReadingsThatPassTheCheck) {
     VerseTable table = fixture();
     // The whole fixture in one reading cannot be written in 20 characters.
     EXPECT_TRUE(generatePlan(table, 1).empty());
-    for (int count : {3, 5, 6}) {
+    for (int count : {3, 4, 5, 6}) {
         PlanStats stats;
         std::vector<std::string> plan = generatePlan(table, count, &stats);
         ASSERT_EQ(plan.size(), static_cast<std::size_t>(count));
         for (const PlanProblem& p : checkPlan(table, plan, count)) {
             ADD_FAILURE() << count << " readings, line " << p.line << ": " << p.reason;
         }
-        int sum = 0;
-        for (int n : stats.lengths) sum += n;
-        EXPECT_EQ(sum, table.totalVerses);
-        EXPECT_LE(stats.longest - stats.shortest, 26 / count + 2) << count << " readings";
+        ASSERT_EQ(stats.lengths.size(), plan.size());
+        double mean = static_cast<double>(table.totalVerses) / count;
+        double spread = 0.0;
+        for (int n : stats.lengths) spread += (n - mean) * (n - mean);
+        double best = bestChapterLinePlan(table, count);
+        ASSERT_GE(best, 0.0) << count << " readings";
+        // Cutting inside a chapter is allowed only when it buys balance.
+        EXPECT_LE(spread, best + 1e-9) << count << " readings";
+        if (stats.chapterSplits == 0) {
+            EXPECT_NEAR(spread, best, 1e-9) << count << " readings";
+        }
     }
-    // Five readings of about five verses fit on chapter lines; none should cut a chapter.
-    PlanStats stats;
-    generatePlan(table, 5, &stats);
-    EXPECT_EQ(stats.chapterSplits, 0);
+}
+
+TEST(GeneratePlan, SplitsOnlyAChapterTooLongForOneDay) {
+    std::istringstream in("19\tPsalms\t1\t30\n19\tPsalms\t2\t30\n19\tPsalms\t3\t60\n");
+    std::string error;
+    auto table = parseVerseTable(in, error);
+    ASSERT_TRUE(table) << error;
+    EXPECT_EQ(generatePlan(*table, 2), (std::vector<std::string>{"Psalms 1-2", "Psalm 3"}));
+    EXPECT_EQ(generatePlan(*table, 4),
+              (std::vector<std::string>{"Psalm 1", "Psalm 2", "Psalm 3:1-30", "Psalm 3:31-60"}));
 }
 
 }  // namespace

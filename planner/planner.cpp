@@ -1,0 +1,63 @@
+#include "planner/planner.hpp"
+
+#include "planner/calendar.hpp"
+#include "planner/day_screen.hpp"
+#include "planner/keys_and_marker.hpp"
+#include "planner/planner_state.hpp"
+#include "planner/stop_screens.hpp"
+
+namespace planner {
+namespace {
+
+// Step locations; the error screen reports none of them, but they tell a debugger where it was.
+enum Location { StartUp = 1, KeyLoop = 2 };
+
+void openDataFiles(console::Console& con) {
+    // A missing file is created empty here and shows up as a missing record at the first drawing.
+    con.open("splift.pas", DayTextFile, DayTextRecord::Length);
+    con.field(DayTextFile, {DayTextRecord::DayTextWidth, DayTextRecord::DayHeadingWidth});
+    con.open("readings", ReadingFile, ReadingRecord::Length);
+    con.field(ReadingFile, {ReadingRecord::ReadingReferenceWidth});
+}
+
+void showToday(PlannerState& state) {
+    state.shownDayOfYear = state.todayDayOfYear;
+    state.shownDay = state.todayDay;
+    state.shownMonth = state.todayMonth;
+    state.shownWeekday = state.todayWeekday;
+    state.shownReading = state.todayReading;
+}
+
+}  // namespace
+
+void startPlanner(console::Console& con) {
+    // The title follows whatever the screen showed; it is not cleared first.
+    con.color(7, 0);
+    con.printLine();
+    con.printLine("TOLVARA  Version 1.2 R");
+    con.printLine("Copyright (C) 2026 The Tolvara authors. Free to share.");
+    con.pause(0.53);
+    con.clear();
+    con.setTextMode();
+    con.onError([&con] { plannerErrorTrap(con, con.errorNumber()); });
+
+    PlannerState state;
+    con.step(StartUp, [&] {
+        state.monochrome = con.isMonochrome();
+        state.boxForeground = state.monochrome ? 7 : 12;
+        state.boxBackground = state.monochrome ? 0 : 1;
+        // Red on black until the first day screen: the date entry and an early stop screen use it.
+        con.color(4, 0);
+        openDataFiles(con);
+        acquireToday(con, state);
+        buildCalendar(state);
+        loadMarker(con, state);
+        showToday(state);
+        drawDayScreen(con, state);
+    });
+    con.step(KeyLoop, [&] { runKeyLoop(con, state); });
+    // runKeyLoop only ends by ending the program.
+    endPlanner(con);
+}
+
+}  // namespace planner

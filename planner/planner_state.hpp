@@ -1,0 +1,45 @@
+#pragma once
+// The planner's whole state: one record, made at start-up and kept until the program ends.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace planner {
+
+struct PlannerState {
+    bool monochrome = false;
+    int boxForeground = 12;
+    int boxBackground = 1;
+
+    // Today, as read (or set) at start-up; it does not move on at midnight.
+    int todayMonth = 0;
+    int todayDay = 0;
+    int todayYear = 0;
+    std::string todayYearText;
+    bool leapYear = false;
+    // Index 1..12; index 0 is unused so the months keep their own numbers.
+    std::array<int, 13> monthLength{};
+    int todayDayOfYear = 0;
+    // Days from 31 December 1987 (1 January 1988 is 1).
+    std::int32_t dayCount = 0;
+    int todayWeekday = 0;
+    int todayReading = 1;
+
+    // The day on screen.
+    int shownDayOfYear = 0;
+    int shownDay = 0;
+    int shownMonth = 0;
+    int shownWeekday = 0;
+    int shownReading = 1;
+    bool onToday = true;
+    bool redrawNeeded = false;
+};
+
+// Record files, by the numbers they stay open under.
+inline constexpr int DayTextFile = 1;  // "splift.pas", open for the whole run
+inline constexpr int ReadingFile = 2;  // "readings", open for the whole run
+inline constexpr int MarkerFile = 3;   // "marker", open only while read or written
+
+inline int yearLength(const PlannerState& state) { return state.leapYear ? 366 : 365; }
+
+}  // namespace planner

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -32,19 +33,52 @@ TEST(Synth, LengthsDoNotDriftOverManyShortNotes) {
 // A machine without a sound card: the program goes on silently, waits for nothing and prints
 // nothing where the screen is.
 TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    const std::string settings[] = {"<unset>", "auto", "none", "wav:/no/such/folder/out.wav", "whatever"};
-    for (const std::string& setting : settings) {
+    struct Case {
+        const char* driver;  // SDL_AUDIODRIVER
+        const char* audioDev;  // AUDIODEV, the device SDL's ALSA driver opens
+        const char* setting;   // CORVANE_AUDIO
+    };
+    const Case cases[] = {
+        {"no-such-driver", nullptr, nullptr},
+        {"no-such-driver", nullptr, "auto"},
+        {"no-such-driver", nullptr, "whatever"},
+        // ALSA complains on stderr before it gives up
+        {"alsa", "hw:CARD=NoSuchCard", "auto"},
+        {"dummy", nullptr, "none"},
+        {"dummy", nullptr, "wav:/no/such/folder/out.wav"},
+    };
+    for (const Case& c : cases) {
+        std::string name = std::string(c.driver) + " " + (c.setting ? c.setting : "<unset>");
+        ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+        if (c.audioDev) ::setenv("AUDIODEV", c.audioDev, 1);
         ::testing::internal::CaptureStderr();
-        std::unique_ptr<SoundOutput> out = openSoundOutput(setting == "<unset>" ? nullptr : setting.c_str());
-        ASSERT_NE(out, nullptr) << setting;
-        EXPECT_FALSE(out->beep()) << setting << ": the console rings the bell instead";
+        std::unique_ptr<SoundOutput> out = openSoundOutput(c.setting);
+        ASSERT_NE(out, nullptr) << name;
+        EXPECT_FALSE(out->beep()) << name << ": the console rings the bell instead";
         out->queue({{440, 5000, 0}, {0, 5000, 0}});
-        EXPECT_EQ(out->pendingMs(), 0) << setting << ": nothing to wait for";
+        EXPECT_EQ(out->pendingMs(), 0) << name << ": nothing to wait for";
         out.reset();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << setting;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << name;
+        ::unsetenv("SDL_AUDIODRIVER");
+        ::unsetenv("AUDIODEV");
     }
+}
+
+// SDL's dummy driver plays in real time to nowhere: a device as far as the program can tell.
+TEST(DeviceOutput, QueuesWithoutWaitingAndLeavesSignalsAlone) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<SoundOutput> out = openSoundOutput("auto");
     ::unsetenv("SDL_AUDIODRIVER");
+    out->queue({{440, 1000, 0}});
+    EXPECT_GT(out->pendingMs(), 0) << "queue() returns while the music plays";
+    EXPECT_LE(out->pendingMs(), 1000);
+    EXPECT_TRUE(out->beep());
+    // Left to SDL, the signals would be taken and the program could not be stopped with them.
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        sigaction(signal, nullptr, &action);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
+    }
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ private:
 
 class SdlSound : public DeviceSound {
 public:
-    SdlSound(SDL_AudioDeviceID device, int bufferSamples) : device_(device), bufferMs_(bufferSamples * 1000.0 / SampleRateHz) {
+    SdlSound(SDL_AudioDeviceID device, int bufferSamples)
+        : device_(device), deviceBufferMs_(bufferSamples * 1000.0 / SampleRateHz) {
+        // Room for a long tune, touched now so that its pages are not first faulted in play().
+        samples_.assign(static_cast<std::size_t>(20 * SampleRateHz), 0);
         SDL_PauseAudioDevice(device_, 0);
     }
     ~SdlSound() override {
@@ -52,16 +55,16 @@ public:
     SdlSound& operator=(const SdlSound&) = delete;
 
     void queue(const std::vector<Note>& notes) override {
-        std::vector<std::int16_t> samples = renderNotes(notes);
-        if (!samples.empty())
-            SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size() * sizeof samples[0]));
+        renderNotes(notes, samples_);
+        if (!samples_.empty())
+            SDL_QueueAudio(device_, samples_.data(), static_cast<Uint32>(samples_.size() * sizeof samples_[0]));
     }
 
     double queuedMs() override {
         return SDL_GetQueuedAudioSize(device_) / static_cast<double>(sizeof(std::int16_t)) * 1000.0 / SampleRateHz;
     }
 
-    double pendingMs() override { return std::max(0.0, queuedMs() - bufferMs_); }
+    double pendingMs() override { return std::max(0.0, queuedMs() - deviceBufferMs_); }
 
     const char* driverName() override { return SDL_GetCurrentAudioDriver(); }
 
@@ -72,7 +75,8 @@ public:
 
 private:
     SDL_AudioDeviceID device_;
-    double bufferMs_;
+    double deviceBufferMs_;
+    std::vector<std::int16_t> samples_;
 };
 
 }  // namespace

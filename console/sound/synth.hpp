@@ -18,6 +18,9 @@ inline constexpr int RampSamples = 88;  // 2 ms
 // of silence; a note of frequency 0 is silence all through. Note boundaries are rounded on the
 // running total, so a long tune does not drift from its exact length.
 std::vector<std::int16_t> renderNotes(const std::vector<Note>& notes);
+// The same into `samples`, replacing what it held: a caller that keeps the vector keeps its
+// memory, and fresh pages cost more than the rendering itself.
+void renderNotes(const std::vector<Note>& notes, std::vector<std::int16_t>& samples);
 
 // Sample count of a stretch of milliseconds at SampleRateHz, rounded.
 std::int64_t samplesForMs(double ms);

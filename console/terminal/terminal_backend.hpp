@@ -48,6 +48,7 @@ public:
     // it too. Later calls do nothing.
     void restore();
 
+    // The implementation's own; named here so its helper functions can take it.
     struct State;
 
 private:

@@ -70,7 +70,7 @@ TerminalStrings loadTerminalStrings(const std::string& type, int outputFd) {
     t.clearToEnd = stringCapability("ed");
     t.cursorInvisible = stringCapability("civis");
     t.cursorNormal = stringCapability("cnorm");
-    t.bell = stringCapability("bel");
+    t.ringBell = stringCapability("bel");
     t.scrollForward = stringCapability("ind");
     t.askCursorPosition = stringCapability("u7");
     t.cursorAddress = stringCapability("cup");
@@ -78,8 +78,8 @@ TerminalStrings loadTerminalStrings(const std::string& type, int outputFd) {
     t.setForeground = stringCapability("setaf");
     t.setBackground = stringCapability("setab");
     t.colours = t.setForeground.empty() || t.setBackground.empty() ? 0 : numberCapability("colors");
-    t.rows = numberCapability("lines");
-    t.columns = numberCapability("cols");
+    t.entryRows = numberCapability("lines");
+    t.entryColumns = numberCapability("cols");
     t.autoMargins = flagCapability("am");
     t.eatsNewlineGlitch = flagCapability("xenl");
     // The strings are copied; the entry itself is not needed any more.
@@ -87,7 +87,8 @@ TerminalStrings loadTerminalStrings(const std::string& type, int outputFd) {
     set_curterm(nullptr);
     del_curterm(entry);
     if (t.cursorAddress.empty()) {
-        throw std::runtime_error("terminal type \"" + name + "\" cannot move its cursor, which an 80 x 25 screen needs");
+        throw std::runtime_error("terminal type \"" + name +
+                                 "\" cannot move its cursor, which an 80 x 25 screen needs");
     }
     return t;
 }

@@ -18,7 +18,7 @@ struct TerminalStrings {
     std::string clearToEnd;       // ed
     std::string cursorInvisible;
     std::string cursorNormal;
-    std::string bell;
+    std::string ringBell;
     std::string scrollForward;    // ind
     std::string askCursorPosition;  // u7
     // Parameterised ones, expanded by expandCapability.
@@ -27,8 +27,8 @@ struct TerminalStrings {
     std::string setForeground;    // setaf
     std::string setBackground;    // setab
     int colours = 0;
-    int rows = 0;
-    int columns = 0;
+    int entryRows = 0;  // the size the entry gives, for when the tty cannot tell
+    int entryColumns = 0;
     bool autoMargins = false;
     bool eatsNewlineGlitch = false;
 };

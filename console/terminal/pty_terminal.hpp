@@ -1,0 +1,42 @@
+#pragma once
+// A pseudo-terminal for tests and the benchmark: the backend runs on the slave side, and this
+// side collects what it sends, types keys and answers the cursor-position question.
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace console {
+
+class PtyTerminal {
+public:
+    PtyTerminal(int rows, int columns);
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    int slaveFd() const { return slave_; }
+    // From now on "ESC [ 6 n" is answered with this position (1-based); by default it is not.
+    void answerCursorQueries(int row, int column);
+    // Everything sent to the terminal since the last call. The slave's writes are kept in order,
+    // so a mark written after them arriving here means they have all arrived.
+    std::string takeOutput();
+    void type(std::string_view bytes);
+    void resize(int rows, int columns);
+
+private:
+    void collect();
+    int master_ = -1;
+    int slave_ = -1;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::string received_;
+    std::size_t queriesSeenUpTo_ = 0;
+    int answerRow_ = 0;
+    int answerColumn_ = 0;
+    bool stopping_ = false;
+    std::thread reader_;
+};
+
+}  // namespace console

@@ -1,0 +1,226 @@
+#include <string>
+
+#include "console/console.hpp"
+#include "quiz/bank/drawing.hpp"
+#include "quiz/play/game_play.hpp"
+#include "quiz/play/play_rules.hpp"
+#include "quiz/shell/screen_frame.hpp"
+
+namespace quiz {
+
+int movedCursor(int cell, BoardMove move) {
+    switch (move) {
+        case BoardMove::Up:
+            cell -= 5;
+            if (cell < 1) cell += 20;
+            break;
+        case BoardMove::Down:
+            cell += 5;
+            if (cell > 20) cell -= 20;
+            break;
+        case BoardMove::Left:
+            cell -= 1;
+            if (cell == 0 || cell == 5 || cell == 10 || cell == 15) cell += 5;
+            break;
+        case BoardMove::Right:
+            cell += 1;
+            if (cell == 6 || cell == 11 || cell == 16 || cell == 21) cell -= 5;
+            break;
+    }
+    return cell;
+}
+
+namespace {
+
+constexpr int NewRoundTrap = 2;  // F2
+constexpr int UpTrap = 11;
+constexpr int LeftTrap = 12;
+constexpr int RightTrap = 13;
+constexpr int DownTrap = 14;
+constexpr int PickTrap = 15;  // Enter, as a user key
+constexpr int KeyAheadDiscards = 7;
+
+// Three rows of a five-column piece each: top, middle, bottom.
+struct FramePieces {
+    std::string_view top, left, middle, right, bottom;
+};
+constexpr FramePieces CellFrame{"\xDA\xC4\xC4\xC4\xBF", "\xB3", "\xB3   \xB3", "\xB3", "\xC0\xC4\xC4\xC4\xD9"};
+constexpr FramePieces BoxFrame{"\xC9\xCD\xCD\xCD\xBB", "\xBA", "", "\xBA", "\xC8\xCD\xCD\xCD\xBC"};
+
+void writeAt(console::Console& con, int row, int column, std::string_view text) {
+    con.locate(row, column);
+    con.print(text);
+}
+
+// Leaves the three inner columns of the middle row alone: the value stands there.
+void drawPieces(console::Console& con, int cell, const FramePieces& pieces) {
+    const int row = cellFrameRow(cell);
+    const int column = cellFrameColumn(cell);
+    writeAt(con, row, column, pieces.top);
+    writeAt(con, row + 1, column, pieces.left);
+    writeAt(con, row + 1, column + 4, pieces.right);
+    writeAt(con, row + 2, column, pieces.bottom);
+}
+
+struct Board {
+    Quiz& quiz;
+
+    console::Console& con() { return quiz.con; }
+    GameState& game() { return quiz.game; }
+    int background() { return quiz.game.colours.backgroundColour; }
+
+    void drawBoard() {
+        const GameState& g = game();
+        drawScreenFrame(quiz);
+        con().color(7, background());
+        writeAt(con(), 2, 36, "Round ");
+        con().printNumber(g.roundNumber);
+        writeAt(con(), 3, 15, "Player: " + g.currentPlayerName);
+        const auto player = static_cast<std::size_t>(g.currentPlayer - 1);
+        if (g.questionsAsked[player] > 0) {
+            writeAt(con(), 3, 50, "Total points: ");
+            con().printNumber(g.points[player]);
+        }
+        writeAt(con(), 4, 6, "Move box with arrow keys (2,4,6,8).  Press enter to select question.");
+        con().color(g.colours.textColour, background());
+        writeAt(con(), 6, 13, "  Old        Old       Geography,   Life of       New");
+        writeAt(con(), 7, 13, "Test. A     Test. B      etc.        Jesus     Testament");
+
+        con().color(7, background());
+        for (int level = 1; level <= 4; ++level) {
+            const int row = cellFrameRow((level - 1) * 5 + 1);
+            const std::string_view lines[3] = {CellFrame.top, CellFrame.middle, CellFrame.bottom};
+            for (int i = 0; i < 3; ++i) {
+                con().locate(row + i, cellFrameColumn(1));
+                con().print(lines[i]);
+                for (int category = 2; category <= 5; ++category) {
+                    con().tab(cellFrameColumn(category));
+                    con().print(lines[i]);
+                }
+            }
+        }
+        game().boardRedraw = false;
+    }
+
+    void drawValues() {
+        for (int cell = 1; cell <= BoardCells; ++cell) {
+            const int row = cellFrameRow(cell) + 1;
+            const int column = cellFrameColumn(cell) + 1;
+            if (game().cellUsed[static_cast<std::size_t>(cell)]) {
+                con().color(7, background());
+                writeAt(con(), row, column, "\xDB\xDB\xDB");
+            } else {
+                con().color(game().colours.highlightColour, background());
+                writeAt(con(), row, column, std::to_string(cellLevel(cell) * 100));
+            }
+        }
+    }
+
+    void drawBox(int cell) {
+        con().color(4, background());
+        drawPieces(con(), cell, BoxFrame);
+    }
+    void drawPlainFrame(int cell) {
+        con().color(7, background());
+        drawPieces(con(), cell, CellFrame);
+    }
+
+    void move(BoardMove direction) {
+        game().boardCursor = static_cast<std::int16_t>(movedCursor(game().boardCursor, direction));
+        game().waitingForMove = false;
+    }
+
+    void pickCell() {
+        GameState& g = game();
+        const int cell = g.boardCursor;
+        if (g.cellUsed[static_cast<std::size_t>(cell)]) {
+            con().beep();
+            return;
+        }
+        g.cellUsed[static_cast<std::size_t>(cell)] = true;
+        con().keyOff(NewRoundTrap);
+        ++g.roundSelections;
+        con().color(7, background());
+        con().clear();
+        g.currentCategory = static_cast<std::int16_t>(cellCategory(cell));
+        g.currentLevel = static_cast<std::int16_t>(cellLevel(cell));
+        g.waitingForMove = false;
+        g.boardRedraw = true;
+        g.questionChosen = true;
+    }
+
+    void newRound() {
+        GameState& g = game();
+        g.cellUsed.fill(false);
+        g.waitingForMove = false;
+        g.boardRedraw = true;
+        g.boardCursor = 1;
+        g.roundSelections = 0;
+        ++g.roundNumber;
+    }
+
+    void bindTraps() {
+        con().onKey(NewRoundTrap, [this] { newRound(); });
+        con().onKey(UpTrap, [this] { move(BoardMove::Up); });
+        con().onKey(LeftTrap, [this] { move(BoardMove::Left); });
+        con().onKey(RightTrap, [this] { move(BoardMove::Right); });
+        con().onKey(DownTrap, [this] { move(BoardMove::Down); });
+        con().defineKey(PickTrap, 0, console::ScanCode::Enter);
+        con().onKey(PickTrap, [this] { pickCell(); });
+        switchTraps(false);
+    }
+
+    void switchTraps(bool on) {
+        for (int trap : {UpTrap, LeftTrap, RightTrap, DownTrap, NewRoundTrap, PickTrap}) {
+            if (on) con().keyOn(trap);
+            else con().keyOff(trap);
+        }
+    }
+
+    // The handlers do the work; the board only sleeps until one of them has acted.
+    void waitForMove() {
+        switchTraps(true);
+        con().color(7, background());
+        writeAt(con(), 24, 21, "F2:  Get new round.       Esc:  Quit");
+        con().discardKeys(KeyAheadDiscards);
+        con().waitWhile([this] { return game().waitingForMove; });
+        switchTraps(false);
+    }
+
+    [[noreturn]] void run() {
+        bindTraps();
+        GameState& g = game();
+        for (;;) {
+            drawBoard();
+            drawBox(g.boardCursor);
+            drawValues();
+            for (;;) {
+                g.waitingForMove = true;
+                g.previousCursor = g.boardCursor;
+                if (g.roundSelections == BoardCells) {
+                    g.roundSelections = 0;
+                    newRound();
+                }
+                if (g.boardRedraw) break;
+                waitForMove();
+                if (g.questionChosen) {
+                    drawManualQuestion(quiz);
+                } else {
+                    drawBox(g.boardCursor);
+                    drawPlainFrame(g.previousCursor);
+                }
+                g.questionChosen = false;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void runManualGame(Quiz& quiz) {
+    // Lives until the program ends, as this call does: the traps' handlers point at it.
+    Board board{quiz};
+    board.run();
+}
+
+}  // namespace quiz

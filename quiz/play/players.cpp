@@ -1,0 +1,75 @@
+#include <string>
+
+#include "console/console.hpp"
+#include "quiz/play/game_play.hpp"
+#include "quiz/shell/locations.hpp"
+#include "quiz/shell/screen_frame.hpp"
+
+namespace quiz {
+namespace {
+
+constexpr std::size_t NameLength = 14;
+
+int askPlayerCount(Quiz& quiz) {
+    console::Console& con = quiz.con;
+    drawScreenFrame(quiz);
+    con.color(quiz.game.colours.textColour, quiz.game.colours.backgroundColour);
+    con.locate(12, 23);
+    con.printLine("How many players are there (1-3)?");
+    for (;;) {
+        const std::string key = con.waitKey();
+        if (key == "1" || key == "2" || key == "3") return key[0] - '0';
+        con.locate(13, 28);
+        con.print("Please press 1,2, or 3.");
+        con.beep();
+    }
+}
+
+// A name may be anything but empty, blanks included.
+std::string askName(console::Console& con, std::string_view prompt) {
+    for (;;) {
+        con.locate(12, 4);
+        std::string name = con.lineInput(prompt);
+        if (!name.empty()) return name;
+        con.beep();
+    }
+}
+
+void clearNamePrompt(console::Console& con) {
+    con.locate(12, 4);
+    con.print(std::string(73, ' '));
+}
+
+}  // namespace
+
+void setUpPlayers(Quiz& quiz) {
+    console::Console& con = quiz.con;
+    GameState& game = quiz.game;
+    game.playerCount = static_cast<std::int16_t>(askPlayerCount(quiz));
+
+    drawScreenFrame(quiz);
+    con.color(game.colours.textColour, game.colours.backgroundColour);
+    game.playerName[0] = askName(con, "Player one - enter your first name: ");
+    if (game.playerCount >= 2) {
+        clearNamePrompt(con);
+        game.playerName[1] = askName(con, "Player two - enter your first name? ");
+    }
+    if (game.playerCount == 3) {
+        clearNamePrompt(con);
+        game.playerName[2] = askName(con, "Player three - enter your first name? ");
+    }
+    for (std::string& name : game.playerName) {
+        if (name.size() > NameLength) name.resize(NameLength);
+    }
+    game.currentPlayerName = game.playerName[0];
+
+    // The whole game is one step: a run-time error in it is reported at the game's location.
+    con.step(Location::Game, [&] {
+        if (game.gameMode == GameMode::Automatic) runAutomaticGame(quiz);
+        runManualGame(quiz);
+    });
+    // Both games end the program themselves; this is not reached.
+    con.endProgram();
+}
+
+}  // namespace quiz

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/keys.hpp"
+#include "console/screen_model.hpp"
+#include "quiz/tests/play_harness.hpp"
+#include "quiz/tests/quiz_fixture.hpp"
+
+namespace quiz {
+namespace {
+
+using testing::attribute;
+using testing::framedRow;
+using testing::PlayMachine;
+using testing::QuizDirectory;
+
+void expectQuitBox(const PlayMachine& m) {
+    const std::string bar(16, '\xCD');
+    EXPECT_EQ(m.text(6, 5, 22), "\xC9" + bar + "\xBB");
+    EXPECT_EQ(m.text(7, 5, 22), "\xBA" + std::string(16, ' ') + "\xBA");
+    EXPECT_EQ(m.text(8, 5, 22), "\xBA QUIT (y or n)?  \xBA");
+    EXPECT_EQ(m.text(9, 5, 22), "\xBA" + std::string(16, ' ') + "\xBA");
+    EXPECT_EQ(m.text(10, 5, 22), "\xC8" + bar + "\xBC");
+    for (int row = 6; row <= 10; ++row) {
+        for (int column = 5; column <= 22; ++column) {
+            ASSERT_EQ(m.attr(row, column), attribute(14, 4)) << "row " << row << " column " << column;
+        }
+    }
+}
+
+// A scripted walk through the game: each stage runs when the program waits for a key, checks what
+// it sees and types what comes next.
+struct Walk {
+    PlayMachine& m;
+    std::vector<std::function<void()>> stages;
+    std::size_t next = 0;
+    void respond() {
+        if (next >= stages.size()) {
+            ADD_FAILURE() << "nothing more to do on:\n" << m.screenText();
+            return;
+        }
+        stages[next++]();
+    }
+};
+
+TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
+    QuizDirectory dir("quit-declined");
+    PlayMachine m{dir.path()};
+    m.key("x");
+    console::ScreenModel before;
+    auto openBox = [&] {
+        before = m.screen();
+        m.key("\x1b");
+    };
+    auto declineWith = [&](const std::string& key) {
+        return [&m, &before, key] {
+            expectQuitBox(m);
+            m.key(key);
+        };
+    };
+    auto expectAsBefore = [&] {
+        testing::expectRestoredUnderBox(before, m, 1);
+        testing::expectUnchangedOutsideBox(before, m);
+    };
+    Walk walk{m, {}};
+    walk.stages = {
+        // The menu.
+        openBox, declineWith("n"),
+        [&] {
+            expectAsBefore();
+            EXPECT_EQ(m.text(8, 8, 20), "the category ") << "the menu's own text came back";
+            EXPECT_EQ(m.attr(8, 8), attribute(15, 1));
+            m.key("1");
+        },
+        // The number of players; Esc itself declines.
+        openBox, declineWith("\x1b"),
+        [&] {
+            expectAsBefore();
+            m.key("2");
+        },
+        // A name entry: Esc is acted on once the entry has ended, and is not part of the name.
+        [&] { m.key("Ann\x1b"); },
+        [&] {
+            before = m.screen();
+            m.key("\r");
+        },
+        declineWith("N"),
+        [&] {
+            testing::expectRestoredUnderBox(before, m, 1);
+            EXPECT_EQ(m.text(12, 4, 39), "Player two - enter your first name? ") << "the entries go on";
+            m.line("Bob");
+        },
+        // The waiting board, with the box of cell 1 under the quit box.
+        [&] {
+            ASSERT_TRUE(testing::onBoard(m));
+            EXPECT_EQ(m.text(2, 15, 25), "Player: Ann");
+            openBox();
+        },
+        declineWith("n"),
+        [&] {
+            expectAsBefore();
+            EXPECT_EQ(m.attr(8, 14), attribute(4, 1)) << "the red box of cell 1";
+            EXPECT_EQ(m.attr(8, 13), attribute(7, 1)) << "the heading's blank between";
+            openBox();
+        },
+        // The board's traps stay on under the quit box: an arrow moves the box and does not close it.
+        [&] {
+            expectQuitBox(m);
+            m.press(console::ScanCode::Right);
+        },
+        declineWith("n"),
+        [&] {
+            ASSERT_TRUE(testing::onBoard(m));
+            EXPECT_EQ(testing::boxCell(m), 2);
+            EXPECT_EQ(m.text(8, 14, 18), "\xDA\xC4\xC4\xC4\xBF") << "cell 1 has its plain frame again";
+            m.key("\r");
+        },
+        // The question screen, with the bar moved to b before Esc.
+        [&] {
+            ASSERT_TRUE(testing::onQuestionScreen(m));
+            m.press(console::ScanCode::Down);
+        },
+        openBox, declineWith("\r"),
+        [&] {
+            expectAsBefore();
+            EXPECT_EQ(m.text(6, 15, 22), "Question") << "the first eight characters of the question";
+            EXPECT_EQ(m.attr(6, 15), attribute(15, 1));
+            EXPECT_EQ(m.text(10, 22, 22), "a");
+            EXPECT_EQ(m.attr(10, 22), attribute(14, 1)) << "the label in its own colour";
+            EXPECT_EQ(m.attr(12, 25), attribute(0, 7)) << "the bar is still on b";
+            m.key("\r");
+        },
+        [&] {
+            ASSERT_TRUE(testing::atClosingPrompt(m));
+            const auto [category, record] = testing::shownQuestion(m);
+            if (testing::fixtureAnswer(record) == 'b') EXPECT_EQ(m.text(20, 37, 43), " RIGHT ");
+            else EXPECT_EQ(m.text(21, 33, 47), "b is incorrect.");
+            m.key(" ");
+        },
+        // Bob's board; now quit.
+        [&] {
+            ASSERT_TRUE(testing::onBoard(m));
+            EXPECT_EQ(m.text(2, 15, 25), "Player: Bob");
+            m.key("\x1b");
+        },
+        [&] {
+            expectQuitBox(m);
+            m.key("y");
+        },
+        [&] {
+            ASSERT_TRUE(testing::atEndScreen(m));
+            EXPECT_EQ(m.text(2, 35, 44), "SCOREBOARD");
+            EXPECT_EQ(m.text(6, 3, 5), "Ann");
+            EXPECT_EQ(m.text(8, 3, 5), "Bob");
+            m.key(" ");
+        },
+    };
+    m.backend.onIdle = [&] { walk.respond(); };
+    ASSERT_TRUE(m.runQuiz());
+    EXPECT_EQ(walk.next, walk.stages.size());
+}
+
+TEST(QuitBox, RestoredCellsTakeTheSchemesBackground) {
+    // The missing-files screen is white on black, unlike the blue of the colour scheme.
+    QuizDirectory dir("quit-colours");
+    std::filesystem::remove(dir.path() / "cat3.dat");
+    PlayMachine m{dir.path()};
+    m.key("x");
+    console::ScreenModel before;
+    Walk walk{m, {}};
+    walk.stages = {
+        [&] {
+            EXPECT_EQ(m.attr(6, 5), attribute(7, 0));
+            before = m.screen();
+            m.key("\x1b");
+        },
+        [&] {
+            expectQuitBox(m);
+            m.key("n");
+        },
+        [&] {
+            testing::expectRestoredUnderBox(before, m, 1);
+            testing::expectUnchangedOutsideBox(before, m);
+            EXPECT_EQ(m.attr(6, 5), attribute(7, 1));
+            m.key(" ");
+        },
+    };
+    m.backend.onIdle = [&] { walk.respond(); };
+    ASSERT_TRUE(m.runQuiz());
+    EXPECT_EQ(walk.next, walk.stages.size());
+}
+
+struct ConfirmCase {
+    std::string name;
+    std::string keysBefore;  // from the title's wait to the screen where Esc is pressed
+    bool answerFirst;        // Esc on the question screen rather than before it
+    std::string quitKey;
+    std::vector<std::string> endRows;  // rows 6 and 8 of the scoreboard, or 8 and 12 of the summary
+};
+
+class QuitConfirmed : public ::testing::TestWithParam<ConfirmCase> {};
+
+TEST_P(QuitConfirmed, ShowsTheEndScreenOfTheChosenModeAndEscThereIsAnOrdinaryKey) {
+    const ConfirmCase& c = GetParam();
+    QuizDirectory dir("quit-confirmed");
+    PlayMachine m{dir.path()};
+    m.key("x");
+    m.key(c.keysBefore);
+    std::optional<console::ScreenModel> end;
+    bool boxSeen = false;
+    m.backend.onIdle = [&] {
+        if (testing::quitBoxOpen(m)) {
+            boxSeen = true;
+            m.key(c.quitKey);
+        } else if (testing::atEndScreen(m)) {
+            ASSERT_FALSE(end) << "the end screen came twice";
+            end = m.screen();
+            m.key("\x1b");  // the trap is off for good: this ends the program
+        } else if (!boxSeen && (!c.answerFirst || testing::onQuestionScreen(m))) {
+            m.key("\x1b");
+        } else if (testing::onBoard(m)) {
+            m.key("\r");
+        } else {
+            ADD_FAILURE() << "unexpected screen:\n" << m.screenText();
+        }
+    };
+    ASSERT_TRUE(m.runQuiz());
+    ASSERT_TRUE(end);
+    const bool summary = c.endRows.size() == 2 && c.endRows[0].find("you had") != std::string::npos;
+    EXPECT_EQ(console::rowText(*end, summary ? 8 : 6), c.endRows[0]);
+    EXPECT_EQ(console::rowText(*end, summary ? 12 : 8), c.endRows[1]);
+}
+
+const std::string OnePlayerBottom = "\xDB\xC0" + std::string(15, '\xC4') + "\xC1" + std::string(5, '\xC4') + "\xC1" +
+                                    std::string(8, '\xC4') + "\xC1" + std::string(45, '\xC4') + "\xD9\xDB";
+
+std::string emptyDataRow(std::string name, std::string answered) {
+    std::string row = framedRow({{2, "\xB3"}, {18, "\xB3"}, {24, "\xB3"}, {33, "\xB3"}, {79, "\xB3"}});
+    row.replace(2, name.size(), name);
+    row.replace(24, 3, " 0 ");
+    row.replace(46, answered.size(), answered);
+    return row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, QuitConfirmed,
+    ::testing::Values(
+        // Before any mode: one nameless player with nothing done.
+        ConfirmCase{"Menu", "", false, "y", {emptyDataRow("", " 0  out of  0 "), framedRow()}},
+        ConfirmCase{"NumberOfPlayers", "1", false, "Y", {emptyDataRow("", " 0  out of  0 "), framedRow()}},
+        ConfirmCase{"NamePromptOfAnAutomaticGame", "22Ann\x1b\r", false, "y",
+                    {framedRow({{3, "Ann, you had  0 right out of  0 questions."}}), framedRow()}},
+        ConfirmCase{"Board", "12Ann\rBob\r", false, "y", {emptyDataRow("Ann", " 0  out of  0 "),
+                                                          emptyDataRow("Bob", " 0  out of  0 ")}},
+        ConfirmCase{"QuestionScreen", "11Ann\r", true, "Y", {emptyDataRow("Ann", " 0  out of  0 "), OnePlayerBottom}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace quiz

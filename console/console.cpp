@@ -1,5 +1,6 @@
 #include "console/console.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <ctime>
@@ -243,11 +244,7 @@ std::string Console::inputText(std::string_view prompt, bool questionMark) {
             continue;
         }
         std::string text = trimBlanks(line);
-        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-            text = text.substr(1, text.size() - 2);
-        } else if (!text.empty() && text.front() == '"') {
-            text = text.substr(1);
-        }
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
         return text;
     }
 }
@@ -279,8 +276,10 @@ void Console::play(std::string_view music) {
     devices_.sound.queue(parsed.notes);
     if (!music_.background) {
         present();
-        const double waitMs = devices_.sound.pendingMs();
-        if (waitMs > 0) devices_.backend.sleepMs(static_cast<std::int64_t>(std::ceil(waitMs)));
+        // Asked again after each short sleep: a device clock that runs fast empties its queue early.
+        for (double waitMs = devices_.sound.pendingMs(); waitMs > 0; waitMs = devices_.sound.pendingMs()) {
+            devices_.backend.sleepMs(std::min<std::int64_t>(250, static_cast<std::int64_t>(std::ceil(waitMs))));
+        }
     }
 }
 

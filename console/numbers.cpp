@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace console {
@@ -40,8 +41,20 @@ double numericValue(std::string_view text) {
     return std::strtod(number.c_str(), nullptr);
 }
 
-long long roundToInteger(double x) { return static_cast<long long>(std::nearbyint(x)); }
+namespace {
 
-long long floorOf(double x) { return static_cast<long long>(std::floor(x)); }
+// Saturates instead of overflowing: a typed "1e30" must stay a huge number, not wrap to a small one.
+long long toWhole(double x) {
+    if (std::isnan(x)) return 0;
+    if (x >= 9.2e18) return std::numeric_limits<long long>::max();
+    if (x <= -9.2e18) return std::numeric_limits<long long>::min();
+    return static_cast<long long>(x);
+}
+
+}  // namespace
+
+long long roundToInteger(double x) { return toWhole(std::nearbyint(x)); }
+
+long long floorOf(double x) { return toWhole(std::floor(x)); }
 
 }  // namespace console

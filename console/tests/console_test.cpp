@@ -22,6 +22,7 @@ TEST_F(ConsoleTest, InputTextRefusesACommaOutsideQuotesAndStripsQuotes) {
         {"\"quoted\"", "quoted", 0},
         {"1,2", "again", 1},
         {"x\",\"y", "x\",\"y", 0},
+        {"\"open", "\"open", 0},
     };
     for (const Case& c : cases) {
         HeadlessMachine local{std::filesystem::temp_directory_path()};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "console/calendar.hpp"
 #include "console/errors.hpp"
 #include "console/numbers.hpp"
@@ -20,7 +22,8 @@ TEST(NumericValue, ReadsTheLeadingNumber) {
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
     struct Case { double x; long long rounded; long long floored; };
     const Case cases[] = {{0.5, 0, 0}, {1.5, 2, 1}, {2.5, 2, 2}, {-0.5, 0, -1}, {-1.5, -2, -2},
-                          {0.4, 0, 0}, {50.6, 51, 50}, {9.649, 10, 9}, {-2.2, -2, -3}};
+                          {0.4, 0, 0}, {50.6, 51, 50}, {9.649, 10, 9}, {-2.2, -2, -3},
+                          {1e30, LLONG_MAX, LLONG_MAX}, {-1e30, LLONG_MIN, LLONG_MIN}};
     for (const Case& c : cases) {
         EXPECT_EQ(roundToInteger(c.x), c.rounded) << c.x;
         EXPECT_EQ(floorOf(c.x), c.floored) << c.x;

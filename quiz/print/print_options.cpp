@@ -4,6 +4,7 @@
 #include "console/numbers.hpp"
 #include "quiz/print/print_list.hpp"
 #include "quiz/print/print_quiz.hpp"
+#include "quiz/shell/locations.hpp"
 #include "quiz/shell/screen_frame.hpp"
 
 namespace quiz {
@@ -96,8 +97,12 @@ PrintList drawPrintList(Quiz& quiz, const PrintRequest& request) {
 }
 
 void runPrintQuiz(Quiz& quiz) {
-    const PrintRequest request = askPrintOptions(quiz);
-    const PrintList list = drawPrintList(quiz, request);
+    PrintRequest request;
+    PrintList list;
+    quiz.con.step(Location::PrintOptions, [&] {
+        request = askPrintOptions(quiz);
+        list = drawPrintList(quiz, request);
+    });
     printQuizzes(quiz, request, list);
 }
 

@@ -72,7 +72,9 @@ PrinterCodeChoice choosePrinterCode(const std::string& typed, const std::string&
 void printQuizzes(Quiz& quiz, const PrintRequest& request, const PrintList& list) {
     console::Console& con = quiz.con;
     const std::string defaultCodeText = quiz.game.settingsPresent ? quiz.game.storedCodeText : "69";
-    const PrinterCodeChoice choice = choosePrinterCode(askPrinterCode(quiz, defaultCodeText), defaultCodeText);
+    PrinterCodeChoice choice;
+    con.step(Location::PrinterCodeDialogue,
+             [&] { choice = choosePrinterCode(askPrinterCode(quiz, defaultCodeText), defaultCodeText); });
 
     con.printerWidth(PrinterLineWidth);
     if (choice.printerCode != 0) {

@@ -27,13 +27,15 @@ constexpr int AnswerRow = Location::Printing + 71;
 
 std::string numberText2(int k) { return k < 10 ? " " + std::to_string(k) : std::to_string(k); }
 
-// One printed line is one step: after a printer fault it is built and sent again whole.
+// One printed line is one step: after a printer fault it is built and sent again whole. Between
+// lines Esc can bring up the quit box, as between the steps of any other screen.
 template <class Body>
 void printLine(console::Console& con, int location, Body body) {
     con.step(location, [&] {
         body();
         con.printerNewLine();
     });
+    con.checkPoint();
 }
 
 void emptyLines(console::Console& con, int count) {

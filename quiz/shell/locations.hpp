@@ -6,6 +6,8 @@ inline constexpr int StartUp = 100;
 inline constexpr int SettingsRead = 110;
 inline constexpr int CategoryFiles = 120;
 inline constexpr int Menu = 130;
+inline constexpr int PrintOptions = 140;
+inline constexpr int PrinterCodeDialogue = 150;
 inline constexpr int Game = 300;
 // Printing uses 400 and up: 400 + the printed line's own number, so a report names the line.
 inline constexpr int Printing = 400;

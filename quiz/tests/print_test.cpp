@@ -22,6 +22,7 @@ struct PrintRun {
     std::string bytes;
     std::vector<std::string> lines;  // the printout without the printer code
     std::string screen;
+    int keysLeft = 0;
 };
 
 struct Options {
@@ -53,6 +54,7 @@ PrintRun runPrint(const QuizDirectory& dir, const Options& o,
     EXPECT_EQ(run.lines.back(), "") << "the printout ends with a line end";
     run.lines.pop_back();
     run.screen = m.screenText();
+    run.keysLeft = m.backend.scriptEmpty() ? 0 : 1;
     return run;
 }
 
@@ -222,11 +224,13 @@ TEST(PrintedQuiz, AFaultOnTheThirdLineIsSentAgainOnceTheUserPressesAKey) {
         m.printer.failAtWrite = 4;  // the printer code, two lines, then the third line
         m.printer.failNumber = 25;
         m.printer.failCount = 2;    // still faulty after the first key
-        m.backend.press(console::characterKey(27));  // Esc is held while the message waits
+        m.backend.press(console::characterKey(27));  // held while the message waits: it does not end it
         m.backend.type("k");
         m.backend.type("k");
+        m.backend.type("n");  // the held Esc opens the quit box once the line is out; declined
     });
     EXPECT_EQ(run.bytes, expected.bytes) << "no line lost or doubled";
+    EXPECT_EQ(run.keysLeft, 0) << "every key was used where it was meant";
     EXPECT_NE(run.screen.find("There seems to be a problem with your printer.  Is the"), std::string::npos);
 }
 
@@ -286,6 +290,17 @@ TEST(PrinterCode, AStoredCodeIsOfferedOnTheNextRunAndTheFileHoldsItsRecord) {
     EXPECT_EQ(dir.read("corvane.set"), "1234" + std::string(124, '\0'));
     run = runPrint(dir, {"1", "1", "1", "", "-5"});
     EXPECT_EQ(dir.read("corvane.set").substr(0, 4), "-5  ");
+
+    run = runPrint(dir, {"1", "1", "1", "", "150"});
+    EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "E");
+    EXPECT_EQ(dir.read("corvane.set").substr(0, 4), "150 ");
+    run = runPrint(dir, {});
+    EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "E") << "a stored 150 still sends 69";
+    EXPECT_NE(run.screen.find("Or press <enter> to use default code of 150 "), std::string::npos);
+
+    run = runPrint(dir, {"1", "1", "1", "", "0.4"});
+    EXPECT_EQ(run.bytes.substr(0, 2), "\r\n") << "0.4 sends nothing";
+    EXPECT_EQ(dir.read("corvane.set"), "0.4 " + std::string(124, '\0')) << "but is stored";
 }
 
 TEST(PrintOptions, TheQuestionCountIsRefusedOutOfRangeAndRoundedToEven) {
@@ -294,7 +309,7 @@ TEST(PrintOptions, TheQuestionCountIsRefusedOutOfRangeAndRoundedToEven) {
         {{"2.5"}, 2, 0},
         {{"1.5"}, 2, 0},
         {{"50.4"}, 50, 0},
-        {{"0", "0.6", "50.6", "letters", "", "7"}, 7, 5},
+        {{"0", "0.6", "50.6", "letters", "", "1e30", "7"}, 7, 6},
     };
     for (const Case& c : cases) {
         console::HeadlessMachine m{std::filesystem::temp_directory_path()};
@@ -302,13 +317,13 @@ TEST(PrintOptions, TheQuestionCountIsRefusedOutOfRangeAndRoundedToEven) {
         m.backend.type("4");  // refused: a beep, and the wait goes on
         m.backend.type("2");
         for (const auto& line : c.lines) m.backend.typeLine(line);
-        m.backend.type("0");
+        for (const char* refused : {"0", "6", "z"}) m.backend.type(refused);
         m.backend.type("3");
         const PrintRequest request = askPrintOptions(quiz);
         EXPECT_EQ(request.quizCount, 2);
         EXPECT_EQ(request.questionsPerQuiz, c.count) << c.lines.front();
         EXPECT_EQ(request.kind, QuestionKind::MixedDifficult);
-        EXPECT_EQ(m.beeps(), c.beeps + 2) << c.lines.front();
+        EXPECT_EQ(m.beeps(), c.beeps + 4) << c.lines.front();
         if (c.beeps) {
             EXPECT_EQ(m.text(4, 3, 47), "Please enter the number of questions (1-50)? ");
         }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "console/headless/headless.hpp"
@@ -90,29 +91,62 @@ TEST(StartUp, MenuShowsAndRefusesOtherKeys) {
 }
 
 TEST(StartUp, TheCommandTailChoosesColoursAndSound) {
-    struct Case { std::string tail; int textAttr; bool sound; };
-    const Case cases[] = {{"", 0x1F, false}, {"C", 0x07, false}, {"S", 0x1F, true}, {"/CS", 0x07, true},
-                          {"SC", 0x07, true}, {"/COLOR", 0x07, false}};
+    struct Case { std::string tail; int textAttr; int boxAttr; bool sound; };
+    const Case cases[] = {{"", 0x1F, 0x1E, false},     {"c", 0x07, 0x07, false},   {"s", 0x1F, 0x1E, true},
+                          {"/cs", 0x07, 0x07, true},   {"SC", 0x07, 0x07, true},   {"/color", 0x07, 0x07, false}};
     for (const Case& c : cases) {
         QuizDirectory dir("tail");
-        console::HeadlessMachine m{dir.path(), c.tail};
+        char program[] = "corvane";
+        std::string typed = c.tail;
+        char* argv[] = {program, typed.data()};
+        console::HeadlessMachine m{dir.path(), console::commandTailFromArgs(c.tail.empty() ? 1 : 2, argv)};
         m.backend.type("x");
         runUntilKeysRunOut(m);
         EXPECT_EQ(m.attr(7, 8), c.textAttr) << c.tail;
+        EXPECT_EQ(m.attr(14, 21), c.boxAttr) << c.tail;
         EXPECT_EQ(!m.sound.notes.empty(), c.sound) << "title tune for " << c.tail;
     }
 }
 
-TEST(StartUp, KeysTypedDuringTheTitleEndTheWaitAndTheRestIsDiscardedAtTheMenu) {
-    QuizDirectory dir("typeahead");
+TEST(StartUp, KeysTypedDuringTheTitleEndTheWaitAndUpToTenMoreAreDiscardedAtTheMenu) {
+    struct Case { int extraKeys; bool reachesMenu; };
+    for (const Case c : {Case{4, false}, Case{10, false}, Case{11, true}}) {
+        QuizDirectory dir("typeahead");
+        console::HeadlessMachine m{dir.path()};
+        std::vector<console::KeyPress> keys{console::characterKey('q')};
+        for (int i = 0; i < c.extraKeys; ++i) keys.push_back(console::characterKey('5'));
+        m.backend.pressAll(keys, 200);  // during the animation
+        runUntilKeysRunOut(m);
+        EXPECT_EQ(m.text(16, 31, 39), "1) Manual");
+        EXPECT_EQ(m.text(23, 31, 51) == "Please type 1,2 or 3.", c.reachesMenu) << c.extraKeys << " keys typed ahead";
+        EXPECT_EQ(m.beeps(), c.reachesMenu ? 1 : 0);
+    }
+}
+
+TEST(Title, AKeyDuringTheOneSecondWaitEndsItEarlyAndStaysForTheNextWait) {
+    QuizDirectory dir("title-key");
     console::HeadlessMachine m{dir.path()};
-    m.backend.pressAll({console::characterKey('q'), console::characterKey('5'), console::characterKey('7'),
-                        console::characterKey('9')},
-                       200);  // during the animation
+    std::int64_t waitStartMs = 0;
+    m.backend.pressAll({console::characterKey('q')}, 800);  // after the animation, during the wait
+    m.backend.onPresent = [&](const console::ScreenModel& s) {
+        if (waitStartMs == 0 && s.at(12, 17).character == 0xB1) waitStartMs = m.backend.nowMs();
+    };
     runUntilKeysRunOut(m);
-    EXPECT_EQ(m.text(16, 31, 39), "1) Manual");
-    EXPECT_EQ(m.text(23, 31, 51), std::string(21, ' ')) << "the typed-ahead keys never reached the menu";
-    EXPECT_EQ(m.beeps(), 0);
+    EXPECT_GT(waitStartMs, 0);
+    EXPECT_LT(waitStartMs, 800);
+    EXPECT_EQ(m.text(16, 31, 39), "1) Manual") << "the same key ended \"Press any key to continue.\"";
+    EXPECT_LT(m.backend.nowMs(), waitStartMs + 989) << "the wait was cut short";
+}
+
+TEST(Title, MonochromeKeepsTheRedFrameAndTheBlueShadow) {
+    console::HeadlessMachine m{std::filesystem::temp_directory_path()};
+    Quiz quiz{m.console, GameState{}};
+    quiz.game.colours = MonochromeSet;
+    showTitle(quiz);
+    EXPECT_EQ(m.attr(3, 20), 0x04);
+    EXPECT_EQ(m.attr(5, 65), 0x10);
+    EXPECT_EQ(m.attr(5, 20), 0x07) << "the logo in white on black";
+    EXPECT_EQ(m.attr(16, 14), 0x07) << "the box in white on black";
 }
 
 TEST(StartUp, AMissingOrWrongSizedCategoryFileShowsTheMissingFilesScreen) {

@@ -58,6 +58,7 @@ TEST(TerminalBackend, TypedBytesBecomeKeys) {
     // Keys that come during a sleep stay queued.
     pty.type("z");
     backend->sleepMs(50);
+    ASSERT_TRUE(backend->waitForKey(5000));
     EXPECT_EQ(backend->takeKey(), characterKey('z'));
 }
 

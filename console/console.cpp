@@ -59,6 +59,11 @@ void Console::printLine(std::string_view text) {
 
 void Console::printNumber(long long value) { printText(screen_, printedNumber(value)); }
 
+void Console::printAt(int row, int column, std::string_view text) {
+    locate(row, column);
+    print(text);
+}
+
 void Console::tab(int column) { tabTo(screen_, column); }
 
 std::uint8_t Console::charAt(int row, int column) const { return screen_.at(row, column).character; }

@@ -40,6 +40,8 @@ public:
     void print(std::string_view text);
     void printLine(std::string_view text = {});
     void printNumber(long long value);
+    // locate, then print.
+    void printAt(int row, int column, std::string_view text);
     void tab(int column);
     std::uint8_t charAt(int row, int column) const;
     std::uint8_t attrAt(int row, int column) const;

@@ -10,11 +10,6 @@
 namespace quiz {
 namespace {
 
-void writeAt(console::Console& con, int row, int column, std::string_view text) {
-    con.locate(row, column);
-    con.print(text);
-}
-
 // Keys compared as text with "1" and the highest digit; nothing is echoed.
 int waitForDigit(console::Console& con, char highest) {
     for (;;) {
@@ -31,8 +26,8 @@ PrintRequest askPrintOptions(Quiz& quiz) {
     PrintRequest request;
     drawScreenFrame(quiz);
     con.color(quiz.game.colours.textColour, quiz.game.colours.backgroundColour);
-    writeAt(con, 2, 3, "You can select different quizzes for 1-3 people or groups.");
-    writeAt(con, 3, 3, "How many quizzes would you like (1-3)?");
+    con.printAt(2, 3, "You can select different quizzes for 1-3 people or groups.");
+    con.printAt(3, 3, "How many quizzes would you like (1-3)?");
     request.quizCount = static_cast<std::int16_t>(waitForDigit(con, '3'));
 
     con.locate(4, 3);
@@ -46,21 +41,21 @@ PrintRequest askPrintOptions(Quiz& quiz) {
     }
     request.questionsPerQuiz = static_cast<std::int16_t>(console::roundToInteger(value));
 
-    writeAt(con, 6, 3, "What kind of questions would you like?");
-    writeAt(con, 7, 3, "1) Mixed - all categories and difficulties");
-    writeAt(con, 8, 3, "2) Mixed - all categories, easy");
-    writeAt(con, 9, 3, "3) Mixed - all categories, difficult");
-    writeAt(con, 10, 3, "4) Drawn from one category only, all difficulties");
+    con.printAt(6, 3, "What kind of questions would you like?");
+    con.printAt(7, 3, "1) Mixed - all categories and difficulties");
+    con.printAt(8, 3, "2) Mixed - all categories, easy");
+    con.printAt(9, 3, "3) Mixed - all categories, difficult");
+    con.printAt(10, 3, "4) Drawn from one category only, all difficulties");
     request.kind = static_cast<QuestionKind>(waitForDigit(con, '4'));
 
     if (request.kind == QuestionKind::OneCategory) {
-        for (int row = 2; row <= 13; ++row) writeAt(con, row, 3, std::string(74, ' '));
-        writeAt(con, 2, 3, "From which category would you like me to pick questions?");
-        writeAt(con, 3, 3, "1) Old Testament part 1");
-        writeAt(con, 4, 3, "2) Old Testament part 2");
-        writeAt(con, 5, 3, "3) Geography and general questions");
-        writeAt(con, 6, 3, "4) Life of Jesus");
-        writeAt(con, 7, 3, "5) New Testament");
+        for (int row = 2; row <= 13; ++row) con.printAt(row, 3, std::string(74, ' '));
+        con.printAt(2, 3, "From which category would you like me to pick questions?");
+        con.printAt(3, 3, "1) Old Testament part 1");
+        con.printAt(4, 3, "2) Old Testament part 2");
+        con.printAt(5, 3, "3) Geography and general questions");
+        con.printAt(6, 3, "4) Life of Jesus");
+        con.printAt(7, 3, "5) New Testament");
         request.category = static_cast<std::int16_t>(waitForDigit(con, '5'));
         capOneCategoryRequest(request);
     }

@@ -3,41 +3,36 @@
 #include "console/console.hpp"
 #include "console/numbers.hpp"
 #include "quiz/print/print_list.hpp"
+#include "quiz/print/settings_file.hpp"
 #include "quiz/shell/locations.hpp"
 
 namespace quiz {
 namespace {
 
-constexpr int SettingsFileNumber = 6;
 constexpr int PrinterLineWidth = 96;
-
-void writeAt(console::Console& con, int row, int column, std::string_view text) {
-    con.locate(row, column);
-    con.print(text);
-}
 
 std::string askPrinterCode(Quiz& quiz, const std::string& defaultCodeText) {
     console::Console& con = quiz.con;
     const ColourScheme& colours = quiz.game.colours;
-    for (int row = 2; row <= 15; ++row) writeAt(con, row, 3, std::string(74, ' '));
+    for (int row = 2; row <= 15; ++row) con.printAt(row, 3, std::string(74, ' '));
     con.color(colours.textColour, colours.backgroundColour);
-    writeAt(con, 3, 8, "Make sure printer is online and loaded with continuous paper.");
+    con.printAt(3, 8, "Make sure printer is online and loaded with continuous paper.");
     con.color(colours.highlightColour, colours.backgroundColour);
     if (quiz.game.settingsPresent) {
         // The stored text as it stands, blanks and all, and no full stop after it.
-        writeAt(con, 7, 8, "Or press <enter> to use default code of " + defaultCodeText);
+        con.printAt(7, 8, "Or press <enter> to use default code of " + defaultCodeText);
     } else {
-        writeAt(con, 7, 8, "Or press <enter> to use default code of 69.");
+        con.printAt(7, 8, "Or press <enter> to use default code of 69.");
     }
-    writeAt(con, 6, 8, "Enter printer code (1 to 99) for printing elite (12 cpi).");
+    con.printAt(6, 8, "Enter printer code (1 to 99) for printing elite (12 cpi).");
     con.color(colours.textColour, colours.backgroundColour);
-    writeAt(con, 10, 8, "Consult your printer manual for the proper code.  Some printers");
-    writeAt(con, 11, 8, "can be set with the switches on the front panel.  If you enter a");
-    writeAt(con, 12, 8, "number for a new code, it will be stored automatically for future ");
-    writeAt(con, 13, 8, "use.  If you enter 0, no code will be sent to the printer.");
-    writeAt(con, 15, 8, "Example:  Printer manual has this code for printing elite - ");
-    writeAt(con, 16, 35, "ESC + 'M'");
-    writeAt(con, 17, 8, "In that case you would enter 77, the ascii code for M");
+    con.printAt(10, 8, "Consult your printer manual for the proper code.  Some printers");
+    con.printAt(11, 8, "can be set with the switches on the front panel.  If you enter a");
+    con.printAt(12, 8, "number for a new code, it will be stored automatically for future ");
+    con.printAt(13, 8, "use.  If you enter 0, no code will be sent to the printer.");
+    con.printAt(15, 8, "Example:  Printer manual has this code for printing elite - ");
+    con.printAt(16, 35, "ESC + 'M'");
+    con.printAt(17, 8, "In that case you would enter 77, the ascii code for M");
     con.color(colours.highlightColour, colours.backgroundColour);
     con.locate(8, 8);
     std::string typed = con.inputText("Enter 0 if you want no code sent to the printer.", false);
@@ -45,13 +40,6 @@ std::string askPrinterCode(Quiz& quiz, const std::string& defaultCodeText) {
     return typed;
 }
 
-void storeCode(console::Console& con, const std::string& codeText) {
-    con.open("corvane.set", SettingsFileNumber, 128);
-    con.field(SettingsFileNumber, {4});
-    con.setField(SettingsFileNumber, 0, codeText.substr(0, 4));
-    con.put(SettingsFileNumber, 1);
-    con.close(SettingsFileNumber);
-}
 
 }  // namespace
 
@@ -87,7 +75,7 @@ void printQuizzes(Quiz& quiz, const PrintRequest& request, const PrintList& list
     }
     printSheets(quiz, request, list);
     // Stored only once the sheets are out: a printer error that ends the program keeps the old code.
-    if (choice.storeNewCode) con.step(Location::SettingsWrite, [&] { storeCode(con, choice.codeText); });
+    if (choice.storeNewCode) con.step(Location::SettingsWrite, [&] { writeSettingsFile(con, choice.codeText); });
     con.endProgram();
 }
 

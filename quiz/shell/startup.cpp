@@ -6,6 +6,7 @@
 #include "quiz/bank/category_files.hpp"
 #include "quiz/play/game_play.hpp"
 #include "quiz/print/print_quiz.hpp"
+#include "quiz/print/settings_file.hpp"
 #include "quiz/shell/error_handler.hpp"
 #include "quiz/shell/locations.hpp"
 #include "quiz/shell/screen_frame.hpp"
@@ -15,22 +16,6 @@ namespace quiz {
 namespace {
 
 constexpr int EscTrap = 16;
-constexpr int SettingsFileNumber = 6;
-
-void readSettings(Quiz& quiz) {
-    console::Console& con = quiz.con;
-    con.open("corvane.set", SettingsFileNumber, 4);
-    con.field(SettingsFileNumber, {4});
-    quiz.game.settingsPresent = con.length(SettingsFileNumber) != 0;
-    con.get(SettingsFileNumber, 1);
-    quiz.game.storedCodeText = con.fieldText(SettingsFileNumber, 0);
-    con.close(SettingsFileNumber);
-}
-
-void writeAt(console::Console& con, int row, int column, std::string_view text) {
-    con.locate(row, column);
-    con.print(text);
-}
 
 }  // namespace
 
@@ -40,22 +25,22 @@ void showGameMenu(Quiz& quiz) {
     drawScreenFrame(quiz);
     con.color(colours.textColour, colours.backgroundColour);
     con.discardKeys(10);
-    writeAt(con, 7, 8, "Please select game option.  In the manual mode, the player selects");
-    writeAt(con, 8, 8, "the category and difficulty of the question. In the automatic mode,");
-    writeAt(con, 9, 8, "the computer selects these.");
+    con.printAt(7, 8, "Please select game option.  In the manual mode, the player selects");
+    con.printAt(8, 8, "the category and difficulty of the question. In the automatic mode,");
+    con.printAt(9, 8, "the computer selects these.");
 
     con.color(colours.highlightColour, colours.backgroundColour);
-    writeAt(con, 14, 21, "\xC9" + std::string(37, '\xCD') + "\xBB");
+    con.printAt(14, 21, "\xC9" + std::string(37, '\xCD') + "\xBB");
     for (int row = 15; row <= 19; ++row) {
-        writeAt(con, row, 21, "\xBA");
-        writeAt(con, row, 59, "\xBA");
+        con.printAt(row, 21, "\xBA");
+        con.printAt(row, 59, "\xBA");
     }
-    writeAt(con, 20, 21, "\xC8" + std::string(37, '\xCD') + "\xBC");
+    con.printAt(20, 21, "\xC8" + std::string(37, '\xCD') + "\xBC");
 
     con.color(colours.textColour, colours.backgroundColour);
-    writeAt(con, 16, 31, "1) Manual");
-    writeAt(con, 17, 31, "2) Automatic");
-    writeAt(con, 18, 31, "3) Print quiz(zes)");
+    con.printAt(16, 31, "1) Manual");
+    con.printAt(17, 31, "2) Automatic");
+    con.printAt(18, 31, "3) Print quiz(zes)");
 
     std::string key;
     for (;;) {
@@ -86,10 +71,10 @@ void runQuiz(console::Console& con) {
 
     con.step(Location::StartUp, [&] {
         con.seedFromClock();
-        con.step(Location::SettingsRead, [&] { readSettings(quiz); });
+        con.step(Location::SettingsRead, [&] { readSettingsFile(quiz); });
 
         con.color(7, 0);
-        writeAt(con, 24, 27, "Press any key to continue.");
+        con.printAt(24, 27, "Press any key to continue.");
         con.waitKey();
 
         con.defineKey(EscTrap, 0, console::ScanCode::Esc);

@@ -75,19 +75,15 @@ void showTitle(Quiz& quiz) {
     const ColourScheme& colours = quiz.game.colours;
     auto logoColours = [&] { con.color(colours.textColour, colours.backgroundColour); };
     auto red = [&] { con.color(4, 0); };
-    auto writeAt = [&](int row, int column, std::string_view text) {
-        con.locate(row, column);
-        con.print(text);
-    };
-    auto picture = [&](int pictureRow, int screenRow) { writeAt(screenRow, LogoColumn, LogoPicture[pictureRow - 1]); };
+    auto picture = [&](int pictureRow, int screenRow) { con.printAt(screenRow, LogoColumn, LogoPicture[pictureRow - 1]); };
     auto wipe = [&](int row) {
         con.color(7, 0);
-        writeAt(row, 1, BlankLine);
+        con.printAt(row, 1, BlankLine);
         logoColours();
     };
     auto sideBars = [&](int row) {
-        writeAt(row, 15, "\xDB\xDB");
-        writeAt(row, 63, "\xDB\xDB");
+        con.printAt(row, 15, "\xDB\xDB");
+        con.printAt(row, 63, "\xDB\xDB");
     };
 
     con.color(7, 0);
@@ -109,14 +105,14 @@ void showTitle(Quiz& quiz) {
     }
 
     red();
-    writeAt(9, 15, FrameBar);
+    con.printAt(9, 15, FrameBar);
     for (int row = 10; row <= 16; ++row) sideBars(row);
-    writeAt(17, 15, FrameBar);
+    con.printAt(17, 15, FrameBar);
 
     // The framed logo rises to the top.
     for (int k = 1; k <= 6; ++k) {
         red();
-        writeAt(9 - k, 15, FrameBar);
+        con.printAt(9 - k, 15, FrameBar);
         logoColours();
         picture(1, 10 - k);
         red();
@@ -124,23 +120,23 @@ void showTitle(Quiz& quiz) {
         logoColours();
         for (int r = 2; r <= 7; ++r) picture(r, r + 9 - k);
         red();
-        writeAt(17 - k, 15, FrameBar);
-        writeAt(18 - k, 1, BlankLine);
+        con.printAt(17 - k, 15, FrameBar);
+        con.printAt(18 - k, 1, BlankLine);
         con.delayMs(RisingStepPauseMs);
     }
 
     con.color(0, 1);
-    for (int row = 4; row <= 11; ++row) writeAt(row, 65, "\xB1\xB1");
-    writeAt(12, 17, std::string(50, '\xB1'));
+    for (int row = 4; row <= 11; ++row) con.printAt(row, 65, "\xB1\xB1");
+    con.printAt(12, 17, std::string(50, '\xB1'));
     con.color(7, 0);
 
     if (quiz.game.soundOn) playRandomTune(con);
     con.sleep(1);
 
     logoColours();
-    writeAt(15, 14, "\xC9" + std::string(51, '\xCD') + "\xBB");
-    for (int i = 0; i < 6; ++i) writeAt(16 + i, 14, VersionBoxLines[i]);
-    writeAt(22, 14, "\xC8" + std::string(51, '\xCD') + "\xBC");
+    con.printAt(15, 14, "\xC9" + std::string(51, '\xCD') + "\xBB");
+    for (int i = 0; i < 6; ++i) con.printAt(16 + i, 14, VersionBoxLines[i]);
+    con.printAt(22, 14, "\xC8" + std::string(51, '\xCD') + "\xBC");
 }
 
 }  // namespace quiz

@@ -115,7 +115,7 @@ int matchBookName(const std::string& text, std::size_t pos, std::size_t& length)
     return best;
 }
 
-// Parses one "Book spec" part; `pos` moves past it.
+// Parses one "Book chapters" part, such as "Genesis 1-3"; `pos` moves past it.
 std::optional<Segment> parseSegment(const std::string& text, std::size_t& pos, const VerseTable& table,
                                     std::string& error) {
     std::size_t nameLength = 0;

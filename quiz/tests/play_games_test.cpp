@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -55,6 +56,8 @@ struct LimitCase {
     bool waitsForKey;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.players << " players"; }
+
 class AutomaticGame : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(AutomaticGame, PlaysInTurnsToTheSessionLimitAndSumsUp) {
@@ -73,6 +76,7 @@ TEST_P(AutomaticGame, PlaysInTurnsToTheSessionLimitAndSumsUp) {
     std::optional<console::ScreenModel> summary;
     std::int64_t messageAtMs = 0;
     std::int64_t summaryAtMs = 0;
+    bool summaryShownAgain = false;
     m.backend.onPresent = [&](const console::ScreenModel& s) {
         if (!message && console::rowText(s, 1).starts_with(c.message)) {
             message = s;
@@ -99,10 +103,20 @@ TEST_P(AutomaticGame, PlaysInTurnsToTheSessionLimitAndSumsUp) {
         } else if (m.row(1).starts_with(c.message)) {
             keyAskedAtMessage = true;
             m.key(" ");
+        } else if (testing::quitBoxOpen(m)) {
+            m.key("y");
         } else if (testing::atEndScreen(m)) {
-            summary = m.screen();
-            summaryAtMs = m.backend.nowMs();
-            m.key(" ");
+            // The limit leaves the Esc trap on: the quit box opens over the results, and "y" shows
+            // them afresh.
+            if (!summary) {
+                summary = m.screen();
+                summaryAtMs = m.backend.nowMs();
+                m.key("\x1b");
+            } else {
+                for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.row(r), console::rowText(*summary, r)) << "again, row " << r;
+                summaryShownAgain = true;
+                m.key(" ");
+            }
         }
     };
     ASSERT_TRUE(m.runQuiz());
@@ -125,6 +139,7 @@ TEST_P(AutomaticGame, PlaysInTurnsToTheSessionLimitAndSumsUp) {
     }
 
     ASSERT_TRUE(summary);
+    EXPECT_TRUE(summaryShownAgain);
     for (int p = 0; p < c.players; ++p) {
         const auto i = static_cast<std::size_t>(p);
         const int row = 8 + 4 * p;
@@ -406,6 +421,35 @@ TEST(ManualGame, TheThirtiethPickOfOneCellDepletesItAndEndsTheGame) {
     EXPECT_EQ(console::rowText(*player.scoreboard, 6).substr(46, answered.size()), answered);
     EXPECT_EQ(console::rowText(*player.scoreboard, 6).substr(24, 8), testing::padded(printedNumber(player.points[0]), 8));
     EXPECT_EQ(console::rowText(*player.scoreboard, 7).substr(1, 1), "\xC0");
+}
+
+TEST(ManualGame, TwoMovesInOneWaitLeaveTheBoxOnTheLastCell) {
+    QuizDirectory dir("manual-together");
+    PlayMachine m{dir.path()};
+    startGame(m, '1', 1);
+    int stage = 0;
+    m.backend.onIdle = [&] {
+        switch (stage++) {
+            case 0:
+                return m.backend.pressAll(
+                    {console::extendedKey(console::ScanCode::Right), console::extendedKey(console::ScanCode::Down)});
+            case 1:
+                // The box stands on the last cell, the plain frame on the first; the cell between
+                // never had the box.
+                EXPECT_EQ(testing::boxCell(m), 7);
+                EXPECT_EQ(m.text(8, 14, 18), "\xDA\xC4\xC4\xC4\xBF");
+                EXPECT_EQ(m.text(8, 26, 30), "\xDA\xC4\xC4\xC4\xBF");
+                EXPECT_EQ(m.attr(8, 14), attribute(7, 1));
+                return m.key("\r");
+            case 2:
+                EXPECT_EQ(testing::shownQuestion(m).first, 2);
+                EXPECT_EQ(m.text(2, 60, 76), "difficulty:  200 ");
+                return m.key("\x1by ");
+            default: ADD_FAILURE() << m.screenText();
+        }
+    };
+    ASSERT_TRUE(m.runQuiz());
+    EXPECT_EQ(stage, 3);
 }
 
 }  // namespace

@@ -25,9 +25,14 @@ public:
     std::function<void()> onIdle;
 
     bool waitForKey(std::int64_t timeoutMs) override {
-        if (timeoutMs < 0 && scriptEmpty() && onIdle) onIdle();
+        // A test that keeps typing into a screen it does not expect would otherwise never end.
+        if (timeoutMs < 0 && scriptEmpty() && onIdle && idleCalls++ < MaxIdleCalls) onIdle();
         return HeadlessBackend::waitForKey(timeoutMs);
     }
+
+private:
+    static constexpr int MaxIdleCalls = 5000;
+    int idleCalls = 0;
 };
 
 struct PlayMachine {

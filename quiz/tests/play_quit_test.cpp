@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ void expectQuitBox(const PlayMachine& m) {
     const std::string bar(16, '\xCD');
     EXPECT_EQ(m.text(6, 5, 22), "\xC9" + bar + "\xBB");
     EXPECT_EQ(m.text(7, 5, 22), "\xBA" + std::string(16, ' ') + "\xBA");
-    EXPECT_EQ(m.text(8, 5, 22), "\xBA QUIT (y or n)?  \xBA");
+    EXPECT_EQ(m.text(8, 5, 22), "\xBA QUIT (y or n)? \xBA");
     EXPECT_EQ(m.text(9, 5, 22), "\xBA" + std::string(16, ' ') + "\xBA");
     EXPECT_EQ(m.text(10, 5, 22), "\xC8" + bar + "\xBC");
     for (int row = 6; row <= 10; ++row) {
@@ -98,14 +99,14 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
         // The waiting board, with the box of cell 1 under the quit box.
         [&] {
             ASSERT_TRUE(testing::onBoard(m));
-            EXPECT_EQ(m.text(2, 15, 25), "Player: Ann");
+            EXPECT_EQ(m.text(3, 15, 25), "Player: Ann");
             openBox();
         },
         declineWith("n"),
         [&] {
             expectAsBefore();
             EXPECT_EQ(m.attr(8, 14), attribute(4, 1)) << "the red box of cell 1";
-            EXPECT_EQ(m.attr(8, 13), attribute(7, 1)) << "the heading's blank between";
+            EXPECT_EQ(m.attr(8, 13), attribute(4, 1)) << "a blank cleared in the frame's red";
             openBox();
         },
         // The board's traps stay on under the quit box: an arrow moves the box and does not close it.
@@ -145,7 +146,7 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
         // Bob's board; now quit.
         [&] {
             ASSERT_TRUE(testing::onBoard(m));
-            EXPECT_EQ(m.text(2, 15, 25), "Player: Bob");
+            EXPECT_EQ(m.text(3, 15, 25), "Player: Bob");
             m.key("\x1b");
         },
         [&] {
@@ -200,8 +201,10 @@ struct ConfirmCase {
     std::string keysBefore;  // from the title's wait to the screen where Esc is pressed
     bool answerFirst;        // Esc on the question screen rather than before it
     std::string quitKey;
-    std::vector<std::string> endRows;  // rows 6 and 8 of the scoreboard, or 8 and 12 of the summary
+    std::vector<std::pair<int, std::string>> endRows;  // row numbers and their texts
 };
+
+void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.name; }
 
 class QuitConfirmed : public ::testing::TestWithParam<ConfirmCase> {};
 
@@ -231,9 +234,7 @@ TEST_P(QuitConfirmed, ShowsTheEndScreenOfTheChosenModeAndEscThereIsAnOrdinaryKey
     };
     ASSERT_TRUE(m.runQuiz());
     ASSERT_TRUE(end);
-    const bool summary = c.endRows.size() == 2 && c.endRows[0].find("you had") != std::string::npos;
-    EXPECT_EQ(console::rowText(*end, summary ? 8 : 6), c.endRows[0]);
-    EXPECT_EQ(console::rowText(*end, summary ? 12 : 8), c.endRows[1]);
+    for (const auto& [row, text] : c.endRows) EXPECT_EQ(console::rowText(*end, row), text) << "row " << row;
 }
 
 const std::string OnePlayerBottom = "\xDB\xC0" + std::string(15, '\xC4') + "\xC1" + std::string(5, '\xC4') + "\xC1" +
@@ -251,13 +252,17 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, QuitConfirmed,
     ::testing::Values(
         // Before any mode: one nameless player with nothing done.
-        ConfirmCase{"Menu", "", false, "y", {emptyDataRow("", " 0  out of  0 "), framedRow()}},
-        ConfirmCase{"NumberOfPlayers", "1", false, "Y", {emptyDataRow("", " 0  out of  0 "), framedRow()}},
-        ConfirmCase{"NamePromptOfAnAutomaticGame", "22Ann\x1b\r", false, "y",
-                    {framedRow({{3, "Ann, you had  0 right out of  0 questions."}}), framedRow()}},
-        ConfirmCase{"Board", "12Ann\rBob\r", false, "y", {emptyDataRow("Ann", " 0  out of  0 "),
-                                                          emptyDataRow("Bob", " 0  out of  0 ")}},
-        ConfirmCase{"QuestionScreen", "11Ann\r", true, "Y", {emptyDataRow("Ann", " 0  out of  0 "), OnePlayerBottom}}),
+        ConfirmCase{"Menu", "", false, "y", {{6, emptyDataRow("", " 0  out of  0 ")}, {7, OnePlayerBottom}, {15, framedRow()}}},
+        ConfirmCase{"NumberOfPlayers", "1", false, "Y", {{6, emptyDataRow("", " 0  out of  0 ")}, {7, OnePlayerBottom}}},
+        // The quit comes as the second entry ends, before its name is taken.
+        ConfirmCase{"NamePromptOfAnAutomaticGame", "22Ann\rBob\x1b\r", false, "y",
+                    {{8, framedRow({{3, "Ann, you had  0 right out of  0 questions."}})},
+                     {9, framedRow()},
+                     {12, framedRow({{3, ", you had 0 right out of  0 questions."}})}}},
+        ConfirmCase{"Board", "12Ann\rBob\r", false, "y",
+                    {{6, emptyDataRow("Ann", " 0  out of  0 ")}, {8, emptyDataRow("Bob", " 0  out of  0 ")}}},
+        ConfirmCase{"QuestionScreen", "11Ann\r", true, "Y",
+                    {{6, emptyDataRow("Ann", " 0  out of  0 ")}, {7, OnePlayerBottom}, {8, framedRow()}}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -22,11 +22,6 @@ constexpr int SorryStepPauseMs = 30;
 
 constexpr int choiceRow(int choice) { return 8 + 2 * choice; }
 
-void writeAt(console::Console& con, int row, int column, std::string_view text) {
-    con.locate(row, column);
-    con.print(text);
-}
-
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -47,7 +42,7 @@ struct QuestionScreen {
 
     void drawChoice(int choice, int foreground, int background) {
         con().color(foreground, background);
-        writeAt(con(), choiceRow(choice), ChoiceTextColumn, choiceField(quiz.game.currentQuestion, choice));
+        con().printAt(choiceRow(choice), ChoiceTextColumn, choiceField(quiz.game.currentQuestion, choice));
     }
     void drawPlainChoice(int choice) { drawChoice(choice, colours().textColour, colours().backgroundColour); }
 
@@ -56,32 +51,32 @@ struct QuestionScreen {
         const int background = colours().backgroundColour;
         drawScreenFrame(quiz);
         con().color(7, background);
-        writeAt(con(), 2, 5, "Player:  " + game.currentPlayerName);
+        con().printAt(2, 5, "Player:  " + game.currentPlayerName);
         con().discardKeys(10);
-        writeAt(con(), 2, 30, "category:");
+        con().printAt(2, 30, "category:");
         if (game.currentCategory >= 1 && game.currentCategory <= CategoryCount) {
-            writeAt(con(), 2, 41, CategoryScreenNames[static_cast<std::size_t>(game.currentCategory)]);
+            con().printAt(2, 41, CategoryScreenNames[static_cast<std::size_t>(game.currentCategory)]);
         }
         if (game.gameMode == GameMode::Manual) {
-            writeAt(con(), 2, 60, "difficulty: ");
+            con().printAt(2, 60, "difficulty: ");
             con().printNumber(game.currentLevel * 100);
         }
         con().color(4, background);
-        writeAt(con(), 3, 1, "\xDB" + std::string(78, '\xDC') + "\xDB");
+        con().printAt(3, 1, "\xDB" + std::string(78, '\xDC') + "\xDB");
 
         con().color(colours().textColour, background);
         const auto lines = questionLines(game.currentQuestion.question);
-        for (int i = 0; i < 3; ++i) writeAt(con(), 6 + i, QuestionColumn, lines[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 3; ++i) con().printAt(6 + i, QuestionColumn, lines[static_cast<std::size_t>(i)]);
 
         for (int choice = 1; choice <= 4; ++choice) {
             con().color(colours().highlightColour, background);
-            writeAt(con(), choiceRow(choice), ChoiceLabelColumn, std::string(1, static_cast<char>('a' + choice - 1)) + ")");
+            con().printAt(choiceRow(choice), ChoiceLabelColumn, std::string(1, static_cast<char>('a' + choice - 1)) + ")");
             drawPlainChoice(choice);
         }
 
         con().color(7, background);
-        writeAt(con(), ResultRow, 12, "Type letter or use up and down arrows (2,8) and <enter>.");
-        writeAt(con(), 24, 35, "Esc:  Quit");
+        con().printAt(ResultRow, 12, "Type letter or use up and down arrows (2,8) and <enter>.");
+        con().printAt(24, 35, "Esc:  Quit");
     }
 
     // The bar on `highlighted`, and its two neighbours plain again: the bar only ever moves by one.
@@ -118,12 +113,12 @@ struct QuestionScreen {
     void showRight() {
         const int background = colours().backgroundColour;
         con().color(colours().highlightColour, background);
-        writeAt(con(), ResultRow, 37, " RIGHT ");
+        con().printAt(ResultRow, 37, " RIGHT ");
         for (int pass = 1; pass <= 6; ++pass) {
             con().color(pass + 8, background);
             for (int i = 14; i <= 36; ++i) {
-                writeAt(con(), ResultRow, i, "\x02");
-                writeAt(con(), ResultRow, 80 - i, "\x02");
+                con().printAt(ResultRow, i, "\x02");
+                con().printAt(ResultRow, 80 - i, "\x02");
                 con().delayMs(FaceStepPauseMs);
             }
         }
@@ -140,17 +135,17 @@ struct QuestionScreen {
         const int background = colours().backgroundColour;
         for (int i = 10; i <= 38; ++i) {
             con().color(4, 0);
-            writeAt(con(), ResultRow, i, " SORRY");
+            con().printAt(ResultRow, i, " SORRY");
             con().color(7, background);
-            writeAt(con(), ResultRow, i, " ");
+            con().printAt(ResultRow, i, " ");
             con().color(4, 0);
-            writeAt(con(), ResultRow, 76 - i, "SORRY ");
+            con().printAt(ResultRow, 76 - i, "SORRY ");
             con().color(7, background);
-            writeAt(con(), ResultRow, 81 - i, " ");
+            con().printAt(ResultRow, 81 - i, " ");
             con().delayMs(SorryStepPauseMs);
         }
         con().color(4, 0);
-        writeAt(con(), 21, 33, key + " is incorrect.");
+        con().printAt(21, 33, key + " is incorrect.");
         if (quiz.game.soundOn) playFallingRun(con());
     }
 
@@ -158,7 +153,7 @@ struct QuestionScreen {
         std::string line = "BIBLE REFERENCE: " + quiz.game.currentQuestion.reference;
         while (!line.empty() && line.back() == ' ') line.pop_back();
         con().color(7, colours().backgroundColour);
-        writeAt(con(), 23, (80 - static_cast<int>(line.size())) / 2, line);
+        con().printAt(23, (80 - static_cast<int>(line.size())) / 2, line);
     }
 };
 
@@ -194,7 +189,7 @@ void askQuestion(Quiz& quiz) {
     }
 
     con.color(game.colours.textColour, game.colours.backgroundColour);
-    writeAt(con, ResultRow, 10, std::string(63, ' '));
+    con.printAt(ResultRow, 10, std::string(63, ' '));
     if (right) screen.showRight();
     screen.markCorrectChoice();
     if (!right) screen.showWrong(key);
@@ -203,7 +198,7 @@ void askQuestion(Quiz& quiz) {
     endTurn(quiz, right);
 
     con.color(7, game.colours.backgroundColour);
-    writeAt(con, 24, 27, "Press any key to continue.");
+    con.printAt(24, 27, "Press any key to continue.");
     con.waitKey();
 }
 

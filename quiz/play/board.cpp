@@ -47,19 +47,14 @@ struct FramePieces {
 constexpr FramePieces CellFrame{"\xDA\xC4\xC4\xC4\xBF", "\xB3", "\xB3   \xB3", "\xB3", "\xC0\xC4\xC4\xC4\xD9"};
 constexpr FramePieces BoxFrame{"\xC9\xCD\xCD\xCD\xBB", "\xBA", "", "\xBA", "\xC8\xCD\xCD\xCD\xBC"};
 
-void writeAt(console::Console& con, int row, int column, std::string_view text) {
-    con.locate(row, column);
-    con.print(text);
-}
-
 // Leaves the three inner columns of the middle row alone: the value stands there.
 void drawPieces(console::Console& con, int cell, const FramePieces& pieces) {
     const int row = cellFrameRow(cell);
     const int column = cellFrameColumn(cell);
-    writeAt(con, row, column, pieces.top);
-    writeAt(con, row + 1, column, pieces.left);
-    writeAt(con, row + 1, column + 4, pieces.right);
-    writeAt(con, row + 2, column, pieces.bottom);
+    con.printAt(row, column, pieces.top);
+    con.printAt(row + 1, column, pieces.left);
+    con.printAt(row + 1, column + 4, pieces.right);
+    con.printAt(row + 2, column, pieces.bottom);
 }
 
 struct Board {
@@ -73,18 +68,18 @@ struct Board {
         const GameState& g = game();
         drawScreenFrame(quiz);
         con().color(7, background());
-        writeAt(con(), 2, 36, "Round ");
+        con().printAt(2, 36, "Round ");
         con().printNumber(g.roundNumber);
-        writeAt(con(), 3, 15, "Player: " + g.currentPlayerName);
+        con().printAt(3, 15, "Player: " + g.currentPlayerName);
         const auto player = static_cast<std::size_t>(g.currentPlayer - 1);
         if (g.questionsAsked[player] > 0) {
-            writeAt(con(), 3, 50, "Total points: ");
+            con().printAt(3, 50, "Total points: ");
             con().printNumber(g.points[player]);
         }
-        writeAt(con(), 4, 6, "Move box with arrow keys (2,4,6,8).  Press enter to select question.");
+        con().printAt(4, 6, "Move box with arrow keys (2,4,6,8).  Press enter to select question.");
         con().color(g.colours.textColour, background());
-        writeAt(con(), 6, 13, "  Old        Old       Geography,   Life of       New");
-        writeAt(con(), 7, 13, "Test. A     Test. B      etc.        Jesus     Testament");
+        con().printAt(6, 13, "  Old        Old       Geography,   Life of       New");
+        con().printAt(7, 13, "Test. A     Test. B      etc.        Jesus     Testament");
 
         con().color(7, background());
         for (int level = 1; level <= 4; ++level) {
@@ -108,10 +103,10 @@ struct Board {
             const int column = cellFrameColumn(cell) + 1;
             if (game().cellUsed[static_cast<std::size_t>(cell)]) {
                 con().color(7, background());
-                writeAt(con(), row, column, "\xDB\xDB\xDB");
+                con().printAt(row, column, "\xDB\xDB\xDB");
             } else {
                 con().color(game().colours.highlightColour, background());
-                writeAt(con(), row, column, std::to_string(cellLevel(cell) * 100));
+                con().printAt(row, column, std::to_string(cellLevel(cell) * 100));
             }
         }
     }
@@ -181,7 +176,7 @@ struct Board {
     void waitForMove() {
         switchTraps(true);
         con().color(7, background());
-        writeAt(con(), 24, 21, "F2:  Get new round.       Esc:  Quit");
+        con().printAt(24, 21, "F2:  Get new round.       Esc:  Quit");
         con().discardKeys(KeyAheadDiscards);
         con().waitWhile([this] { return game().waitingForMove; });
         switchTraps(false);

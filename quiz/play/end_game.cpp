@@ -9,11 +9,6 @@
 namespace quiz {
 namespace {
 
-void writeAt(console::Console& con, int row, int column, std::string_view text) {
-    con.locate(row, column);
-    con.print(text);
-}
-
 // One ruled line of the scoreboard, from its four fill characters and three joints.
 std::string tableLine(char left, char joint, char right, char fill) {
     std::string line(1, left);
@@ -34,20 +29,20 @@ void showScoreboard(Quiz& quiz) {
     const GameState& game = quiz.game;
     drawScreenFrame(quiz);
     con.color(game.colours.textColour, game.colours.backgroundColour);
-    writeAt(con, 2, 35, "SCOREBOARD");
-    writeAt(con, 3, 2, TopLine);
-    writeAt(con, 4, 2, HeadingLine);
-    writeAt(con, 5, 2, SeparatorLine);
+    con.printAt(2, 35, "SCOREBOARD");
+    con.printAt(3, 2, TopLine);
+    con.printAt(4, 2, HeadingLine);
+    con.printAt(5, 2, SeparatorLine);
     // Every player's block adds a data row and moves the bottom line down; player 1 always shows.
     const int shownPlayers = game.playerCount > 1 ? std::min<int>(game.playerCount, 3) : 1;
     for (int player = 1; player <= shownPlayers; ++player) {
         const int row = 4 + 2 * player;
-        if (player > 1) writeAt(con, row - 1, 2, SeparatorLine);
-        writeAt(con, row, 2, DataLine);
-        writeAt(con, row + 1, 2, BottomLine);
+        if (player > 1) con.printAt(row - 1, 2, SeparatorLine);
+        con.printAt(row, 2, DataLine);
+        con.printAt(row + 1, 2, BottomLine);
 
         const auto p = static_cast<std::size_t>(player - 1);
-        writeAt(con, row, 3, game.playerName[p]);
+        con.printAt(row, 3, game.playerName[p]);
         if (game.questionsAsked[p] > 0) {
             con.locate(row, 19);
             con.printNumber(scoreboardPercent(game.rightAnswers[p], game.questionsAsked[p]));
@@ -62,9 +57,9 @@ void showScoreboard(Quiz& quiz) {
     // Awards look at all three players, whoever took part.
     for (int player = 1; player <= 3; ++player) {
         const auto p = static_cast<std::size_t>(player - 1);
-        if (game.points[p] >= AwardPoints) writeAt(con, 14 + player, 1, "Berean award for " + game.playerName[p] + "!");
+        if (game.points[p] >= AwardPoints) con.printAt(14 + player, 1, "Berean award for " + game.playerName[p] + "!");
     }
-    writeAt(con, 24, 29, "Press any key to end.");
+    con.printAt(24, 29, "Press any key to end.");
     con.closeAll();
     con.waitKey();
     con.color(7, 0);
@@ -81,17 +76,17 @@ void showResultsSummary(Quiz& quiz) {
         const auto p = static_cast<std::size_t>(player - 1);
         const int row = 4 + 4 * player;
         // Player 1's line has one blank more before the count than the others'.
-        writeAt(con, row, 3, game.playerName[p] + (player == 1 ? ", you had " : ", you had"));
+        con.printAt(row, 3, game.playerName[p] + (player == 1 ? ", you had " : ", you had"));
         con.printNumber(game.rightAnswers[p]);
         con.print("right out of ");
         con.printNumber(game.questionsAsked[p]);
         con.print("questions.");
         if (game.questionsAsked[p] > 0) {
-            writeAt(con, row + 1, 12, "Percent: ");
+            con.printAt(row + 1, 12, "Percent: ");
             con.printNumber(summaryPercent(game.rightAnswers[p], game.questionsAsked[p]));
         }
     }
-    writeAt(con, 24, 29, "Press any key to end.");
+    con.printAt(24, 29, "Press any key to end.");
     con.color(7, 0);
     con.waitKey();
     con.clear();

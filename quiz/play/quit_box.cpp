@@ -7,7 +7,6 @@
 namespace quiz {
 namespace {
 
-constexpr int EscTrap = 16;
 constexpr int BoxTop = 6;
 constexpr int BoxLeft = 5;
 constexpr int BoxRows = 5;
@@ -43,11 +42,6 @@ void restoreCells(console::Console& con, const SavedCells& saved, int background
     }
 }
 
-void writeAt(console::Console& con, int row, int column, std::string_view text) {
-    con.locate(row, column);
-    con.print(text);
-}
-
 }  // namespace
 
 void confirmQuit(Quiz& quiz) {
@@ -59,10 +53,10 @@ void confirmQuit(Quiz& quiz) {
 
     con.color(colours.highlightColour, 4);
     const std::string bar(16, '\xCD');
-    writeAt(con, BoxTop, BoxLeft, "\xC9" + bar + "\xBB");
-    for (int row = BoxTop + 1; row <= BoxTop + 3; ++row) writeAt(con, row, BoxLeft, "\xBA" + std::string(16, ' ') + "\xBA");
-    writeAt(con, BoxTop + 4, BoxLeft, "\xC8" + bar + "\xBC");
-    writeAt(con, 8, 7, "QUIT (y or n)?");
+    con.printAt(BoxTop, BoxLeft, "\xC9" + bar + "\xBB");
+    for (int row = BoxTop + 1; row <= BoxTop + 3; ++row) con.printAt(row, BoxLeft, "\xBA" + std::string(16, ' ') + "\xBA");
+    con.printAt(BoxTop + 4, BoxLeft, "\xC8" + bar + "\xBC");
+    con.printAt(8, 7, "QUIT (y or n)?");
 
     const std::string key = con.waitKey();
     // The Esc trap stays off for good: Esc on the end screen is an ordinary key.

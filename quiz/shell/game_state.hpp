@@ -34,6 +34,8 @@ struct QuestionRecord {
 };
 
 inline constexpr int BoardCells = 20;
+// The key trap of Esc, which opens the quit box from every screen.
+inline constexpr int EscTrap = 16;
 
 struct GameState {
     ColourScheme colours = ColourSet;

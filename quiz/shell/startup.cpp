@@ -13,11 +13,6 @@
 #include "quiz/shell/title.hpp"
 
 namespace quiz {
-namespace {
-
-constexpr int EscTrap = 16;
-
-}  // namespace
 
 void showGameMenu(Quiz& quiz) {
     console::Console& con = quiz.con;

@@ -110,12 +110,16 @@ void nextDay(console::Console& con, PlannerState& state) {
     state.redrawNeeded = true;
 }
 
-void backToToday(PlannerState& state) {
+void copyTodayToShownDay(PlannerState& state) {
     state.shownDayOfYear = state.todayDayOfYear;
     state.shownDay = state.todayDay;
     state.shownMonth = state.todayMonth;
     state.shownWeekday = state.todayWeekday;
     state.shownReading = state.todayReading;
+}
+
+void backToToday(PlannerState& state) {
+    copyTodayToShownDay(state);
     state.onToday = true;
     state.redrawNeeded = true;
 }

@@ -28,6 +28,8 @@ void actOnKey(console::Console& con, PlannerState& state, std::string_view code)
 
 void previousDay(console::Console& con, PlannerState& state);
 void nextDay(console::Console& con, PlannerState& state);
+// The shown day and reading become today's (onToday and the redraw are the caller's).
+void copyTodayToShownDay(PlannerState& state);
 void backToToday(PlannerState& state);
 void markReading(console::Console& con, PlannerState& state);
 [[noreturn]] void quitPlanner(console::Console& con);

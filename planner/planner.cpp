@@ -20,14 +20,6 @@ void openDataFiles(console::Console& con) {
     con.field(ReadingFile, {ReadingRecord::ReadingReferenceWidth});
 }
 
-void showToday(PlannerState& state) {
-    state.shownDayOfYear = state.todayDayOfYear;
-    state.shownDay = state.todayDay;
-    state.shownMonth = state.todayMonth;
-    state.shownWeekday = state.todayWeekday;
-    state.shownReading = state.todayReading;
-}
-
 }  // namespace
 
 void startPlanner(console::Console& con) {
@@ -52,7 +44,7 @@ void startPlanner(console::Console& con) {
         acquireToday(con, state);
         buildCalendar(state);
         loadMarker(con, state);
-        showToday(state);
+        copyTodayToShownDay(state);
         drawDayScreen(con, state);
     });
     con.step(KeyLoop, [&] { runKeyLoop(con, state); });

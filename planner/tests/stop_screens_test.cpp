@@ -108,14 +108,17 @@ TEST(StopScreens, MissingRecordsAndRunTimeErrors) {
 }
 
 TEST(StopScreens, MissingDataFilesAreLeftBehindEmpty) {
-    ScratchDir dir;
-    writeDays(dir.path(), 366);
-    console::HeadlessMachine m(dir.path());
-    setToday(m, 2026, 1, 8);
-    ASSERT_EQ(runPlanner(m), Ending::WaitingForKey);
-    ASSERT_TRUE(fs::exists(dir.path() / "readings"));
-    EXPECT_EQ(fs::file_size(dir.path() / "readings"), 0u);
-    EXPECT_FALSE(fs::exists(dir.path() / "marker"));
+    for (const std::string missing : {"readings", "splift.pas"}) {
+        ScratchDir dir;
+        if (missing != "splift.pas") writeDays(dir.path(), 366);
+        if (missing != "readings") writeReadings(dir.path(), 366);
+        console::HeadlessMachine m(dir.path());
+        setToday(m, 2026, 1, 8);
+        ASSERT_EQ(runPlanner(m), Ending::WaitingForKey) << missing;
+        ASSERT_TRUE(fs::exists(dir.path() / missing));
+        EXPECT_EQ(fs::file_size(dir.path() / missing), 0u) << missing;
+        EXPECT_FALSE(fs::exists(dir.path() / "marker"));
+    }
 }
 
 std::map<std::string, std::string> contents(const fs::path& dir) {

@@ -66,9 +66,25 @@ void Console::printAt(int row, int column, std::string_view text) {
 
 void Console::tab(int column) { tabTo(screen_, column); }
 
-std::uint8_t Console::charAt(int row, int column) const { return screen_.at(row, column).character; }
+namespace {
 
-std::uint8_t Console::attrAt(int row, int column) const { return screen_.at(row, column).attribute; }
+void checkCell(int row, int column) {
+    if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) {
+        throw RuntimeError(ErrorNumber::IllegalFunctionCall, "no such cell");
+    }
+}
+
+}  // namespace
+
+std::uint8_t Console::charAt(int row, int column) const {
+    checkCell(row, column);
+    return screen_.at(row, column).character;
+}
+
+std::uint8_t Console::attrAt(int row, int column) const {
+    checkCell(row, column);
+    return screen_.at(row, column).attribute;
+}
 
 void Console::present() { devices_.backend.present(screen_); }
 
@@ -154,13 +170,18 @@ void Console::checkPoint() {
     while (const int trap = nextDispatchableTrap(traps_)) {
         KeyTrap& t = traps_.traps[trap];
         t.eventPending = false;
-        // The handler's own trap is held while it runs, so its key waits for the handler to end.
+        // The handler's own trap is held while it runs, so its key waits for the handler to end;
+        // it is switched on again however the handler leaves.
         t.state = TrapState::Held;
+        struct SwitchBackOn {
+            KeyTrapTable& traps;
+            int trap;
+            ~SwitchBackOn() {
+                if (traps.traps[trap].state == TrapState::Held && !traps.savedStates) traps.traps[trap].state = TrapState::On;
+            }
+        } switchBackOn{traps_, trap};
         const auto handler = t.handler;
         if (handler) handler();
-        if (traps_.traps[trap].state == TrapState::Held && !traps_.savedStates) {
-            traps_.traps[trap].state = TrapState::On;
-        }
     }
 }
 
@@ -354,6 +375,7 @@ void Console::printerTab(int column) { printer_.tab(column); }
 void Console::printerNewLine() { printer_.newLine(); }
 void Console::printerWidth(int columns) { printer_.setWidth(columns); }
 void Console::printerFlush() { printer_.flush(); }
+void Console::printerFinish() { printer_.finish(); }
 
 // Record files
 

@@ -95,6 +95,8 @@ public:
     void printerWidth(int columns);
     // Sends a line left without a line end.
     void printerFlush();
+    // The printout is complete: flushed, and a spooler command must have taken it.
+    void printerFinish();
 
     // Record files
     void open(const std::string& name, int fileNumber, int recordLength = 128);

@@ -48,6 +48,11 @@ void PrinterLine::flush() {
     send(line);
 }
 
+void PrinterLine::finish() {
+    flush();
+    port_->finish();
+}
+
 void PrinterLine::send(std::string_view bytes) { port_->write(bytes); }
 
 namespace {
@@ -74,7 +79,9 @@ int printerErrorForErrno(int err, bool isFile) {
         case EACCES:
         case EPERM:
         case EROFS:
-            return isFile ? ErrorNumber::PermissionDenied : ErrorNumber::DeviceUnavailable;
+        case EPIPE:
+            // A file that cannot be written, or a reader that went away: no printer is there.
+            return ErrorNumber::DeviceUnavailable;
         default:
             return ErrorNumber::DeviceIoError;
     }
@@ -93,9 +100,8 @@ void writeAll(int fd, std::string_view bytes, bool isFile, int timeoutMs) {
             // A device opened without blocking that is busy: give it a moment, then call it
             // not ready so the user can see to it.
             pollfd p{fd, POLLOUT, 0};
-            const int ready = ::poll(&p, 1, timeoutMs);
-            if (ready > 0 && !(p.revents & (POLLERR | POLLHUP))) continue;
-            if (p.revents & POLLHUP) throw RuntimeError(ErrorNumber::DeviceUnavailable, "printer went away");
+            // Ready or in error: the next write says which.
+            if (::poll(&p, 1, timeoutMs) > 0) continue;
             throw RuntimeError(ErrorNumber::DeviceFault, "printer not ready");
         }
         throw RuntimeError(printerErrorForErrno(n < 0 ? errno : EIO, isFile), std::strerror(errno));
@@ -154,10 +160,26 @@ private:
 class CommandPrinter : public PrinterPort {
 public:
     explicit CommandPrinter(std::string command) : command_(std::move(command)) {}
-    ~CommandPrinter() override { finish(); }
+    ~CommandPrinter() override { stop(); }
     void write(std::string_view bytes) override {
         if (fd_ < 0) start();
-        writeAll(fd_, bytes, false, 5000);
+        try {
+            writeAll(fd_, bytes, false, 5000);
+        } catch (const RuntimeError& error) {
+            // A command that is only slow keeps its pipe; one that went away is started afresh
+            // on the retry.
+            if (error.number() != ErrorNumber::DeviceFault) stop();
+            throw;
+        }
+    }
+    void finish() override {
+        if (pid_ <= 0) return;
+        const int status = stop();
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+            throw RuntimeError(ErrorNumber::DeviceUnavailable, command_);
+        }
+        throw RuntimeError(ErrorNumber::DeviceIoError, command_ + " failed");
     }
 
 private:
@@ -206,6 +228,8 @@ private:
         // The shell started; give it a moment to fail on a command it cannot find (status 127).
         pid_ = pid;
         fd_ = fds[1];
+        // Without blocking, so a command that stops reading is a printer that is not ready.
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
         ::signal(SIGPIPE, SIG_IGN);
         for (int i = 0; i < 10; ++i) {
             int status = 0;
@@ -221,11 +245,24 @@ private:
             ::usleep(5000);
         }
     }
-    void finish() {
+    // Closes the pipe and waits for the command to end; its exit status. A command that does not
+    // end within a few seconds of its end of input is stopped, so the program never hangs on it.
+    int stop() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        int status = 0;
+        if (pid_ <= 0) return status;
+        for (int i = 0; i < 300; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            ::usleep(10000);
+        }
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, &status, 0);
         pid_ = -1;
+        return status;
     }
     std::string command_;
     int fd_ = -1;

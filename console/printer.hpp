@@ -13,6 +13,8 @@ public:
     // Sends the bytes, all or nothing as far as the caller is concerned; a failure throws
     // RuntimeError 24, 25, 27, 57, 61 or 68.
     virtual void write(std::string_view bytes) = 0;
+    // The printout is complete: a spooler command is given its end of input and must succeed.
+    virtual void finish() {}
 };
 
 // From CORVANE_PRINTER: unset means the file corvane.prn in `directory` (created anew by the first
@@ -32,6 +34,8 @@ public:
     int width() const { return width_; }
     // Sends whatever is buffered (the end of a printout without a final line end).
     void flush();
+    // Flushes and tells the port the printout is complete.
+    void finish();
     // Forgets an unsent line, after the step that built it failed.
     void discard() { buffer_.clear(); column_ = 1; }
 

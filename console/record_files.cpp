@@ -12,6 +12,9 @@
 namespace console {
 namespace {
 
+constexpr int FieldOverflow = 50;
+constexpr int BadRecordNumber = 63;
+
 [[noreturn]] void fail(int err, const std::filesystem::path& path) {
     throw RuntimeError(errorNumberForFileErrno(err), path.string() + ": " + std::strerror(err));
 }
@@ -47,10 +50,13 @@ void RecordFiles::field(int fileNumber, const std::vector<int>& widths) {
         f.fieldWidths.push_back(width);
         offset += width;
     }
+    // Fields past the record would spill into the next record when it is written.
+    if (offset > f.recordLength) throw RuntimeError(FieldOverflow, "fields longer than the record");
 }
 
 void RecordFiles::get(int fileNumber, long recordNumber) {
     RecordFile& f = file(fileNumber);
+    if (recordNumber < 1) throw RuntimeError(BadRecordNumber, "record numbers start at 1");
     f.buffer.assign(static_cast<std::size_t>(f.recordLength), '\0');
     const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
     std::size_t done = 0;
@@ -66,6 +72,7 @@ void RecordFiles::get(int fileNumber, long recordNumber) {
 
 void RecordFiles::put(int fileNumber, long recordNumber) {
     RecordFile& f = file(fileNumber);
+    if (recordNumber < 1) throw RuntimeError(BadRecordNumber, "record numbers start at 1");
     const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
     std::size_t done = 0;
     while (done < f.buffer.size()) {

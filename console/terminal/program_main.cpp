@@ -1,5 +1,6 @@
 #include "console/terminal/program_main.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,6 +26,8 @@ std::string programName(int argc, char** argv) {
 
 int runTerminalProgram(int argc, char** argv, const std::function<void(Console&)>& program) {
     const std::string name = programName(argc, argv);
+    // A printer pipe or device whose reader went away is reported as a printer error.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string failure;
     int status = 0;
     try {

@@ -30,8 +30,12 @@ constexpr int CellCount = ScreenRows * ScreenColumns;
 // The programs number colours as the PC does (1 blue, 4 red); curses has them the other way round.
 constexpr std::array<int, 8> CursesColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr std::array<int, 9> FatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                             SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// Every signal whose default action ends the program, so none of them leaves the terminal raw.
+// SIGPIPE is ignored instead (at the program's entry): a printer that goes away is an error to
+// report, not an end.
+constexpr std::array<int, 18> FatalSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGBUS,
+                                              SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGALRM,
+                                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 // Signals a user or a parent sends on purpose; one that was ignored when we started stays ignored.
 constexpr std::array<int, 4> RequestSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array<int, 3> NoticeSignals = {SIGWINCH, SIGTSTP, SIGCONT};
@@ -662,12 +666,18 @@ void installSignalHandlers(State& s) {
     signalRecord.continued = 0;
     s.signalsInstalled = true;
     updateSignalRestore(s);
+    // The crash handler runs on a stack of its own, so a stack overflow still restores the terminal.
+    static std::array<char, 64 * 1024> alternateStack;
+    stack_t altStack{};
+    altStack.ss_sp = alternateStack.data();
+    altStack.ss_size = alternateStack.size();
+    sigaltstack(&altStack, nullptr);
     std::size_t slot = 0;
     for (int sig : FatalSignals) {
         struct sigaction action {};
         action.sa_handler = onFatalSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = SA_RESETHAND | SA_ONSTACK;
         sigaction(sig, nullptr, &s.previousActions[slot]);
         signalRecord.previous[slot] = s.previousActions[slot];
         const bool ignored = s.previousActions[slot].sa_handler == SIG_IGN &&

@@ -74,6 +74,7 @@ void printQuizzes(Quiz& quiz, const PrintRequest& request, const PrintList& list
         });
     }
     printSheets(quiz, request, list);
+    con.step(Location::PrinterFinish, [&] { con.printerFinish(); });
     // Stored only once the sheets are out: a printer error that ends the program keeps the old code.
     if (choice.storeNewCode) con.step(Location::SettingsWrite, [&] { writeSettingsFile(con, choice.codeText); });
     con.endProgram();

@@ -11,6 +11,7 @@ inline constexpr int PrinterCodeDialogue = 150;
 inline constexpr int Game = 300;
 // Printing uses 400 and up: 400 + the printed line's own number, so a report names the line.
 inline constexpr int Printing = 400;
+inline constexpr int PrinterFinish = 380;
 inline constexpr int SettingsWrite = 390;
 
 }  // namespace quiz::Location

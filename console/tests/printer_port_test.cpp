@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/errors.hpp"
+#include "console/printer.hpp"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrinterPorts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("printer-ports-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static int errorOf(const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const RuntimeError& e) {
+            return e.number();
+        }
+        return 0;
+    }
+    std::string read(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir;
+};
+
+TEST_F(PrinterPorts, TheDefaultFileIsWrittenAnewByTheFirstByteOfARun) {
+    std::ofstream(dir / "corvane.prn") << "an older printout";
+    {
+        auto port = openPrinterPort(nullptr, dir);
+        EXPECT_EQ(read(dir / "corvane.prn"), "an older printout") << "untouched until something is printed";
+        port->write("new\r\n");
+        port->write("more\r\n");
+        port->finish();
+    }
+    EXPECT_EQ(read(dir / "corvane.prn"), "new\r\nmore\r\n");
+}
+
+TEST_F(PrinterPorts, DevicesThatAreNotThereOrFullGiveTheirErrors) {
+    const fs::path fifo = dir / "lp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case { std::string setting; int number; };
+    const Case cases[] = {
+        {fifo.string(), ErrorNumber::DeviceUnavailable},       // nobody reads it
+        {"/dev/no-such-printer", ErrorNumber::DeviceUnavailable},
+        {"/dev/full", ErrorNumber::OutOfPaper},
+        {"|no-such-command-for-printing", ErrorNumber::DeviceUnavailable},
+    };
+    for (const Case& c : cases) {
+        auto port = openPrinterPort(c.setting.c_str(), dir);
+        EXPECT_EQ(errorOf([&] { port->write(std::string(100, 'x')); }), c.number) << c.setting;
+    }
+}
+
+TEST_F(PrinterPorts, ACommandGetsTheBytesAndMustSucceed) {
+    const std::string out = (dir / "spooled").string();
+    {
+        const std::string setting = "|cat > " + out;
+        auto port = openPrinterPort(setting.c_str(), dir);
+        port->write("\x1B" "E");
+        port->write("line\r\n");
+        port->finish();
+    }
+    EXPECT_EQ(read(out), "\x1B" "Eline\r\n");
+
+    auto failing = openPrinterPort("|cat > /dev/null; exit 3", dir);
+    failing->write("line\r\n");
+    EXPECT_EQ(errorOf([&] { failing->finish(); }), ErrorNumber::DeviceIoError) << "a spooler that failed";
+}
+
+TEST_F(PrinterPorts, AReaderThatGoesAwayIsNoPrinterAndTheNextTryStartsAfresh) {
+    const std::string out = (dir / "second").string();
+    const std::string setting = "|head -c 10 > /dev/null";
+    auto port = openPrinterPort(setting.c_str(), dir);
+    int number = 0;
+    for (int i = 0; i < 50 && number == 0; ++i) number = errorOf([&] { port->write(std::string(64 * 1024, 'x')); });
+    EXPECT_EQ(number, ErrorNumber::DeviceUnavailable);
+    EXPECT_EQ(errorOf([&] { port->write("again\r\n"); }), 0) << "a new command takes the retried line";
+}
+
+}  // namespace
+}  // namespace console

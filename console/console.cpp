@@ -232,10 +232,10 @@ std::string Console::editLine(int maxLength, bool leftErases, bool escEmpties) {
 }
 
 std::string Console::lineInput(std::string_view prompt) {
+    // No check point here: a trapped key typed during the entry waits until the caller has kept
+    // the text.
     print(prompt);
-    std::string text = editLine(255, false, false);
-    checkPoint();
-    return text;
+    return editLine(255, false, false);
 }
 
 namespace {

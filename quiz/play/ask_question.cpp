@@ -188,12 +188,21 @@ void askQuestion(Quiz& quiz) {
         game.points[static_cast<std::size_t>(game.currentPlayer - 1)] += 100 * game.currentLevel;
     }
 
+    // Esc opens the quit box between these steps too; each step sets its own colours.
+    con.checkPoint();
     con.color(game.colours.textColour, game.colours.backgroundColour);
     con.printAt(ResultRow, 10, std::string(63, ' '));
-    if (right) screen.showRight();
+    if (right) {
+        screen.showRight();
+        con.checkPoint();
+    }
     screen.markCorrectChoice();
-    if (!right) screen.showWrong(key);
+    if (!right) {
+        screen.showWrong(key);
+        con.checkPoint();
+    }
     screen.showReference();
+    con.checkPoint();
 
     endTurn(quiz, right);
 

@@ -38,6 +38,7 @@ constexpr int LeftTrap = 12;
 constexpr int RightTrap = 13;
 constexpr int DownTrap = 14;
 constexpr int PickTrap = 15;  // Enter, as a user key
+constexpr int BoardTraps[] = {UpTrap, LeftTrap, RightTrap, DownTrap, NewRoundTrap, PickTrap};
 constexpr int KeyAheadDiscards = 7;
 
 // Three rows of a five-column piece each: top, middle, bottom.
@@ -166,9 +167,10 @@ struct Board {
     }
 
     void switchTraps(bool on) {
-        for (int trap : {UpTrap, LeftTrap, RightTrap, DownTrap, NewRoundTrap, PickTrap}) {
-            if (on) con().keyOn(trap);
-            else con().keyOff(trap);
+        if (on) {
+            for (int trap : BoardTraps) con().keyOn(trap);
+        } else {
+            switchBoardTrapsOff(con());
         }
     }
 
@@ -211,6 +213,10 @@ struct Board {
 };
 
 }  // namespace
+
+void switchBoardTrapsOff(console::Console& con) {
+    for (int trap : BoardTraps) con.keyOff(trap);
+}
 
 void runManualGame(Quiz& quiz) {
     // Lives until the program ends, as this call does: the traps' handlers point at it.

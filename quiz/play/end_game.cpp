@@ -95,6 +95,7 @@ void showResultsSummary(Quiz& quiz) {
 }  // namespace
 
 void endGame(Quiz& quiz) {
+    switchBoardTrapsOff(quiz.con);
     quiz.con.clear();
     if (quiz.game.gameMode == GameMode::Automatic) showResultsSummary(quiz);
     else showScoreboard(quiz);

@@ -17,6 +17,9 @@ std::array<std::string, 3> questionLines(std::string_view question);
 [[noreturn]] void runAutomaticGame(Quiz& quiz);
 void endTurn(Quiz& quiz, bool answeredRight);
 [[noreturn]] void runManualGame(Quiz& quiz);
+// The board's arrow, Enter and F2 traps are on only while it waits for a move; a game that ends
+// from there (a quit confirmed over the board) switches them off for the end screen.
+void switchBoardTrapsOff(console::Console& con);
 // The Esc key trap's handler.
 void confirmQuit(Quiz& quiz);
 // The end screen of the game; ends the program.

@@ -25,12 +25,19 @@ int askPlayerCount(Quiz& quiz) {
     }
 }
 
-// A name may be anything but empty, blanks included.
-std::string askName(console::Console& con, std::string_view prompt) {
+// A name may be anything but empty, blanks included. It is kept (cut to its 14 characters) before
+// an Esc typed during the entry is acted on, so a quit confirmed there still shows it.
+void askName(console::Console& con, std::string_view prompt, std::string& name) {
     for (;;) {
         con.locate(12, 4);
-        std::string name = con.lineInput(prompt);
-        if (!name.empty()) return name;
+        std::string typed = con.lineInput(prompt);
+        if (!typed.empty()) {
+            if (typed.size() > NameLength) typed.resize(NameLength);
+            name = typed;
+            con.checkPoint();
+            return;
+        }
+        con.checkPoint();
         con.beep();
     }
 }
@@ -49,17 +56,14 @@ void setUpPlayers(Quiz& quiz) {
 
     drawScreenFrame(quiz);
     con.color(game.colours.textColour, game.colours.backgroundColour);
-    game.playerName[0] = askName(con, "Player one - enter your first name: ");
+    askName(con, "Player one - enter your first name: ", game.playerName[0]);
     if (game.playerCount >= 2) {
         clearNamePrompt(con);
-        game.playerName[1] = askName(con, "Player two - enter your first name? ");
+        askName(con, "Player two - enter your first name? ", game.playerName[1]);
     }
     if (game.playerCount == 3) {
         clearNamePrompt(con);
-        game.playerName[2] = askName(con, "Player three - enter your first name? ");
-    }
-    for (std::string& name : game.playerName) {
-        if (name.size() > NameLength) name.resize(NameLength);
+        askName(con, "Player three - enter your first name? ", game.playerName[2]);
     }
     game.currentPlayerName = game.playerName[0];
 

@@ -223,7 +223,9 @@ TEST_P(QuitConfirmed, ShowsTheEndScreenOfTheChosenModeAndEscThereIsAnOrdinaryKey
         } else if (testing::atEndScreen(m)) {
             ASSERT_FALSE(end) << "the end screen came twice";
             end = m.screen();
-            m.key("\x1b");  // the trap is off for good: this ends the program
+            // The Esc trap is off for good, so Esc ends the program; after a quit over the board,
+            // Enter must too: the board's traps are off on the end screen.
+            m.key(c.name == std::string("Board") ? "\r" : "\x1b");
         } else if (!boxSeen && (!c.answerFirst || testing::onQuestionScreen(m))) {
             m.key("\x1b");
         } else if (testing::onBoard(m)) {
@@ -254,11 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Before any mode: one nameless player with nothing done.
         ConfirmCase{"Menu", "", false, "y", {{6, emptyDataRow("", " 0  out of  0 ")}, {7, OnePlayerBottom}, {15, framedRow()}}},
         ConfirmCase{"NumberOfPlayers", "1", false, "Y", {{6, emptyDataRow("", " 0  out of  0 ")}, {7, OnePlayerBottom}}},
-        // The quit comes as the second entry ends, before its name is taken.
+        // The quit comes as the second entry ends, once its name is kept.
         ConfirmCase{"NamePromptOfAnAutomaticGame", "22Ann\rBob\x1b\r", false, "y",
                     {{8, framedRow({{3, "Ann, you had  0 right out of  0 questions."}})},
                      {9, framedRow()},
-                     {12, framedRow({{3, ", you had 0 right out of  0 questions."}})}}},
+                     {12, framedRow({{3, "Bob, you had 0 right out of  0 questions."}})}}},
         ConfirmCase{"Board", "12Ann\rBob\r", false, "y",
                     {{6, emptyDataRow("Ann", " 0  out of  0 ")}, {8, emptyDataRow("Bob", " 0  out of  0 ")}}},
         ConfirmCase{"QuestionScreen", "11Ann\r", true, "Y",

@@ -22,6 +22,19 @@ std::string programName(int argc, char** argv) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What the exception being handled says, for stderr once the terminal is restored.
+std::string describeFailure(const std::string& name) {
+    try {
+        throw;
+    } catch (const RuntimeError& error) {
+        return name + ": run-time error " + std::to_string(error.number());
+    } catch (const std::exception& error) {
+        return name + ": " + error.what();
+    } catch (...) {
+        return name + ": stopped by an unexpected error";
+    }
+}
+
 }  // namespace
 
 int runTerminalProgram(int argc, char** argv, const std::function<void(Console&)>& program) {
@@ -29,7 +42,6 @@ int runTerminalProgram(int argc, char** argv, const std::function<void(Console&)
     // A printer pipe or device whose reader went away is reported as a printer error.
     std::signal(SIGPIPE, SIG_IGN);
     std::string failure;
-    int status = 0;
     try {
         // Sound and printer first: whatever they say on stderr comes before the screen is ours.
         std::unique_ptr<SoundOutput> sound = openSoundOutput(std::getenv("CORVANE_AUDIO"));
@@ -40,15 +52,8 @@ int runTerminalProgram(int argc, char** argv, const std::function<void(Console&)
             try {
                 program(console);
             } catch (const ProgramExit&) {
-            } catch (const RuntimeError& error) {
-                status = 1;
-                failure = name + ": run-time error " + std::to_string(error.number());
-            } catch (const std::exception& error) {
-                status = 1;
-                failure = name + ": " + error.what();
             } catch (...) {
-                status = 1;
-                failure = name + ": stopped by an unexpected error";
+                failure = describeFailure(name);
             }
             // The last screen stays standing under the shell prompt.
             try {
@@ -57,15 +62,12 @@ int runTerminalProgram(int argc, char** argv, const std::function<void(Console&)
             }
         }
         backend->restore();
-    } catch (const RuntimeError& error) {
-        status = 1;
-        failure = name + ": run-time error " + std::to_string(error.number());
-    } catch (const std::exception& error) {
-        status = 1;
-        failure = name + ": " + error.what();
+    } catch (...) {
+        failure = describeFailure(name);
     }
-    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
-    return status;
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return 1;
 }
 
 }  // namespace console

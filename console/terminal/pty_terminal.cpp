@@ -102,4 +102,14 @@ void PtyTerminal::resize(int rows, int columns) {
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
+TerminalOptions ptyOptions(const PtyTerminal& pty) {
+    TerminalOptions options;
+    options.inputFd = pty.slaveFd();
+    options.outputFd = pty.slaveFd();
+    options.terminalType = "xterm-256color";
+    options.cursorReplyTimeoutMs = 0;
+    options.handleSignals = false;
+    return options;
+}
+
 }  // namespace console

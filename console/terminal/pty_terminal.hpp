@@ -7,6 +7,8 @@
 #include <string_view>
 #include <thread>
 
+#include "console/terminal/terminal_backend.hpp"
+
 namespace console {
 
 class PtyTerminal {
@@ -38,5 +40,8 @@ private:
     bool stopping_ = false;
     std::thread reader_;
 };
+
+// A backend's options for running on the pty: xterm-256color, no cursor question, no signals.
+TerminalOptions ptyOptions(const PtyTerminal& pty);
 
 }  // namespace console

@@ -23,16 +23,6 @@
 namespace console {
 namespace {
 
-TerminalOptions optionsFor(const PtyTerminal& pty) {
-    TerminalOptions options;
-    options.inputFd = pty.slaveFd();
-    options.outputFd = pty.slaveFd();
-    options.terminalType = "xterm-256color";
-    options.cursorReplyTimeoutMs = 0;
-    options.handleSignals = false;
-    return options;
-}
-
 termios modesOf(int fd) {
     termios t{};
     tcgetattr(fd, &t);
@@ -41,7 +31,7 @@ termios modesOf(int fd) {
 
 TEST(TerminalBackend, TypedBytesBecomeKeys) {
     PtyTerminal pty(25, 80);
-    auto backend = TerminalBackend::open(optionsFor(pty));
+    auto backend = TerminalBackend::open(ptyOptions(pty));
     EXPECT_FALSE(backend->waitForKey(20));
     EXPECT_FALSE(backend->takeKey().has_value());
 
@@ -68,7 +58,7 @@ TEST(TerminalBackend, SetsKeyModesAndPutsTheOldOnesBack) {
     ASSERT_TRUE(before.c_lflag & ICANON);
     ASSERT_TRUE(before.c_lflag & ECHO);
     {
-        auto backend = TerminalBackend::open(optionsFor(pty));
+        auto backend = TerminalBackend::open(ptyOptions(pty));
         const termios during = modesOf(pty.slaveFd());
         EXPECT_FALSE(during.c_lflag & ICANON);
         EXPECT_FALSE(during.c_lflag & ECHO);
@@ -92,7 +82,7 @@ TEST(TerminalBackend, UnusableTerminalTypesGiveAReason) {
     };
     for (const Case& row : cases) {
         PtyTerminal pty(25, 80);
-        TerminalOptions options = optionsFor(pty);
+        TerminalOptions options = ptyOptions(pty);
         options.terminalType = row.type;
         const termios before = modesOf(pty.slaveFd());
         try {
@@ -114,7 +104,7 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminal) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            TerminalOptions options = optionsFor(pty);
+            TerminalOptions options = ptyOptions(pty);
             options.handleSignals = true;
             auto backend = TerminalBackend::open(options);
             ScreenModel screen;

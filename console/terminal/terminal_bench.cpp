@@ -58,13 +58,7 @@ ScreenModel textScreen(char letter) {
 int main(int argc, char** argv) {
     const int waitSeconds = argc > 1 ? std::atoi(argv[1]) : 5;
     PtyTerminal pty(ScreenRows, ScreenColumns);
-    TerminalOptions options;
-    options.inputFd = pty.slaveFd();
-    options.outputFd = pty.slaveFd();
-    options.terminalType = "xterm-256color";
-    options.cursorReplyTimeoutMs = 0;
-    options.handleSignals = false;
-    auto backend = TerminalBackend::open(options);
+    auto backend = TerminalBackend::open(ptyOptions(pty));
     pty.takeOutput();
 
     ScreenModel model = mixedScreen(0);

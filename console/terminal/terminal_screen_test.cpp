@@ -69,12 +69,8 @@ private:
 int indexOf(const VTermColor& colour) { return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1; }
 
 TerminalOptions optionsFor(const PtyTerminal& pty, const std::string& type = "xterm-256color") {
-    TerminalOptions options;
-    options.inputFd = pty.slaveFd();
-    options.outputFd = pty.slaveFd();
+    TerminalOptions options = ptyOptions(pty);
     options.terminalType = type;
-    options.cursorReplyTimeoutMs = 0;
-    options.handleSignals = false;
     return options;
 }
 

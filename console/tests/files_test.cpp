@@ -7,6 +7,8 @@
 #include <string>
 
 #include "console/errors.hpp"
+#include "console/headless/scratch_dir.hpp"
+#include "console/tests/error_of.hpp"
 #include "console/headless/read_only_dir.hpp"
 #include "console/record_files.hpp"
 
@@ -17,23 +19,8 @@ namespace fs = std::filesystem;
 
 class RecordFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("console-files-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int errorOf(const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const RuntimeError& e) {
-            return e.number();
-        }
-        return 0;
-    }
-
-    fs::path dir;
+    ScratchDir scratch{"console-files"};
+    const fs::path& dir = scratch.path();
 };
 
 TEST_F(RecordFilesTest, OpenCreatesAMissingFileAndReadsPastTheEndAsNul) {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "console/errors.hpp"
+#include "console/headless/scratch_dir.hpp"
+#include "console/tests/error_of.hpp"
 #include "console/printer.hpp"
 
 namespace console {
@@ -18,21 +20,6 @@ namespace fs = std::filesystem;
 
 class PrinterPorts : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("printer-ports-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    static int errorOf(const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const RuntimeError& e) {
-            return e.number();
-        }
-        return 0;
-    }
     std::string read(const fs::path& path) const {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream s;
@@ -40,7 +27,8 @@ protected:
         return s.str();
     }
 
-    fs::path dir;
+    ScratchDir scratch{"printer-ports"};
+    const fs::path& dir = scratch.path();
 };
 
 TEST_F(PrinterPorts, TheDefaultFileIsWrittenAnewByTheFirstByteOfARun) {

@@ -23,29 +23,13 @@
 #include "console/screen_model.hpp"
 #include "planner/planner.hpp"
 
+#include "console/headless/scratch_dir.hpp"
+
 namespace planner::testing {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        static int count = 0;
-        path_ = fs::temp_directory_path() / ("planner-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using console::ScratchDir;
 
 inline std::string fileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -1,41 +1,37 @@
 #pragma once
 // A directory holding the fixture bank, for running the whole quiz in-process.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/headless/scratch_dir.hpp"
+
 namespace quiz::testing {
 
 class QuizDirectory {
 public:
-    explicit QuizDirectory(const std::string& name) {
-        path_ = std::filesystem::temp_directory_path() / ("quiz-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+    explicit QuizDirectory(const std::string& name) : scratch_("quiz-" + name) {
         for (int c = 1; c <= 5; ++c) {
             const std::string file = "cat" + std::to_string(c) + ".dat";
-            std::filesystem::copy_file(std::filesystem::path(QUIZ_FIXTURE_DIR) / file, path_ / file);
+            std::filesystem::copy_file(std::filesystem::path(QUIZ_FIXTURE_DIR) / file, path() / file);
         }
     }
-    ~QuizDirectory() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return scratch_.path(); }
 
     std::string read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
+        std::ifstream in(path() / name, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
     }
     void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
+        std::ofstream(path() / name, std::ios::binary | std::ios::trunc) << bytes;
     }
 
 private:
-    std::filesystem::path path_;
+    console::ScratchDir scratch_;
 };
 
 // Splits printed bytes into lines at CR LF (the last element is what follows the last line end).

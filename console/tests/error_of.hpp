@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+
+#include "console/errors.hpp"
+
+namespace console {
+
+// The number of the run-time error `fn` raises; 0 when it raises none.
+inline int errorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}  // namespace console

@@ -14,17 +14,11 @@ const std::array<std::string_view, 6> CategoryPrintNames = {
     "", "Old Testament part 1", "Old Testament part 2", "Geography and general questions", "Life of Jesus",
     "New Testament"};
 
-namespace {
-
-const std::vector<int> RecordFields = {80, 30, 30, 30, 30, 1, 13};
-
-}  // namespace
-
 bool openCategoryFiles(Quiz& quiz) {
     console::Console& con = quiz.con;
     for (int category = 1; category <= CategoryCount; ++category) {
         con.open("cat" + std::to_string(category) + ".dat", category, QuestionRecordLength);
-        con.field(category, RecordFields);
+        con.field(category, {QuestionRecordFields.begin(), QuestionRecordFields.end()});
     }
     // The length stands in for a check of the files' presence: an absent file was just created
     // empty, a damaged one has the wrong size. The content is not examined.

@@ -2,12 +2,9 @@
 #include <array>
 #include <string_view>
 
-#include "quiz/shell/game_state.hpp"
+#include "quiz/core/game_state.hpp"
 
 namespace quiz {
-
-inline constexpr int QuestionRecordLength = 214;
-inline constexpr long long CategoryFileLength = 25680;  // 120 records
 
 // Indexed by category 1-5 (index 0 unused).
 extern const std::array<std::string_view, 6> CategoryScreenNames;   // question screen

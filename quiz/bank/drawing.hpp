@@ -1,5 +1,5 @@
 #pragma once
-#include "quiz/shell/game_state.hpp"
+#include "quiz/core/game_state.hpp"
 
 namespace quiz {
 

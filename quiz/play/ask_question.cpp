@@ -6,7 +6,7 @@
 #include "quiz/bank/category_files.hpp"
 #include "quiz/play/game_play.hpp"
 #include "quiz/play/tunes.hpp"
-#include "quiz/shell/screen_frame.hpp"
+#include "quiz/core/screen_frame.hpp"
 
 namespace quiz {
 namespace {

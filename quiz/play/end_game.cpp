@@ -4,7 +4,7 @@
 #include "console/console.hpp"
 #include "quiz/play/game_play.hpp"
 #include "quiz/play/play_rules.hpp"
-#include "quiz/shell/screen_frame.hpp"
+#include "quiz/core/screen_frame.hpp"
 
 namespace quiz {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "quiz/shell/game_state.hpp"
+#include "quiz/core/game_state.hpp"
 
 namespace quiz {
 

@@ -2,8 +2,8 @@
 
 #include "console/console.hpp"
 #include "quiz/play/game_play.hpp"
-#include "quiz/shell/locations.hpp"
-#include "quiz/shell/screen_frame.hpp"
+#include "quiz/core/locations.hpp"
+#include "quiz/core/screen_frame.hpp"
 
 namespace quiz {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "quiz/shell/game_state.hpp"
+#include "quiz/core/game_state.hpp"
 
 namespace quiz {
 

@@ -4,8 +4,8 @@
 #include "console/numbers.hpp"
 #include "quiz/print/print_list.hpp"
 #include "quiz/print/print_quiz.hpp"
-#include "quiz/shell/locations.hpp"
-#include "quiz/shell/screen_frame.hpp"
+#include "quiz/core/locations.hpp"
+#include "quiz/core/screen_frame.hpp"
 
 namespace quiz {
 namespace {

@@ -4,7 +4,7 @@
 #include "console/numbers.hpp"
 #include "quiz/print/print_list.hpp"
 #include "quiz/print/settings_file.hpp"
-#include "quiz/shell/locations.hpp"
+#include "quiz/core/locations.hpp"
 
 namespace quiz {
 namespace {

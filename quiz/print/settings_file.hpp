@@ -2,7 +2,7 @@
 // "corvane.set": the printer-code text typed on an earlier run, in one 128-byte record.
 #include <string>
 
-#include "quiz/shell/game_state.hpp"
+#include "quiz/core/game_state.hpp"
 
 namespace quiz {
 

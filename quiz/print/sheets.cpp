@@ -5,7 +5,7 @@
 #include "console/screen_model.hpp"
 #include "quiz/bank/category_files.hpp"
 #include "quiz/print/print_list.hpp"
-#include "quiz/shell/locations.hpp"
+#include "quiz/core/locations.hpp"
 
 namespace quiz {
 namespace {

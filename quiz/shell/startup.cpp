@@ -8,8 +8,8 @@
 #include "quiz/print/print_quiz.hpp"
 #include "quiz/print/settings_file.hpp"
 #include "quiz/shell/error_handler.hpp"
-#include "quiz/shell/locations.hpp"
-#include "quiz/shell/screen_frame.hpp"
+#include "quiz/core/locations.hpp"
+#include "quiz/core/screen_frame.hpp"
 #include "quiz/shell/title.hpp"
 
 namespace quiz {

@@ -2,7 +2,7 @@
 #include <array>
 #include <string_view>
 
-#include "quiz/shell/game_state.hpp"
+#include "quiz/core/game_state.hpp"
 
 namespace quiz {
 

@@ -14,7 +14,7 @@
 #include "console/console.hpp"
 #include "console/headless/headless.hpp"
 #include "console/screen_model.hpp"
-#include "quiz/shell/game_state.hpp"
+#include "quiz/core/game_state.hpp"
 
 namespace quiz::testing {
 

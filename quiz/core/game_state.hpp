@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "quiz/core/question_record.hpp"
+
 namespace console {
 class Console;
 }
@@ -20,20 +22,7 @@ struct ColourScheme {
 inline constexpr ColourScheme ColourSet{15, 14, 1};
 inline constexpr ColourScheme MonochromeSet{7, 7, 0};
 
-inline constexpr int CategoryCount = 5;
-inline constexpr int LevelCount = 4;
-inline constexpr int RecordsPerFile = 120;
-inline constexpr int RecordsPerLevel = 30;
-
-// The seven fields of a question record, exactly as stored (blank padding included).
-struct QuestionRecord {
-    std::string question;                // 80
-    std::array<std::string, 4> choices;  // 30 each, a to d
-    std::string answer;                  // 1
-    std::string reference;               // 13
-};
-
-inline constexpr int BoardCells = 20;
+inline constexpr int BoardCells = CategoryCount * LevelCount;
 // The key trap of Esc, which opens the quit box from every screen.
 inline constexpr int EscTrap = 16;
 

@@ -1,4 +1,4 @@
-#include "quiz/shell/screen_frame.hpp"
+#include "quiz/core/screen_frame.hpp"
 
 #include <string>
 

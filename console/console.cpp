@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 #include "console/calendar.hpp"
 
@@ -151,14 +152,39 @@ void Console::waitWhile(const std::function<bool()>& waiting) {
 }
 
 void Console::defineKey(int trap, std::uint8_t flags, std::uint8_t scanCode) {
-    if (trap < 15 || trap > TrapCount) raise(ErrorNumber::IllegalFunctionCall, "not a user key trap");
+    if (trap < TrapNumber::FirstUserKey || trap > TrapCount) raise(ErrorNumber::IllegalFunctionCall, "not a user key trap");
     traps_.traps[trap].flags = flags;
     traps_.traps[trap].scanCode = scanCode;
 }
 
-void Console::onKey(int trap, std::function<void()> handler) {
+TrapBinding Console::onKey(int trap, std::function<void()> handler) {
     if (trap < 1 || trap > TrapCount) raise(ErrorNumber::IllegalFunctionCall, "no such key trap");
     traps_.traps[trap].handler = std::move(handler);
+    traps_.traps[trap].bindingId = ++lastBindingId_;
+    return TrapBinding(*this, trap, lastBindingId_);
+}
+
+void Console::removeKeyHandler(int trap, unsigned bindingId) {
+    KeyTrap& t = traps_.traps[trap];
+    if (t.bindingId != bindingId) return;
+    switchTrap(traps_, trap, TrapState::Off);
+    t.handler = nullptr;
+    t.bindingId = 0;
+}
+
+TrapBinding& TrapBinding::operator=(TrapBinding&& other) noexcept {
+    if (this != &other) {
+        release();
+        con_ = std::exchange(other.con_, nullptr);
+        trap_ = other.trap_;
+        id_ = other.id_;
+    }
+    return *this;
+}
+
+void TrapBinding::release() {
+    if (con_ != nullptr) con_->removeKeyHandler(trap_, id_);
+    con_ = nullptr;
 }
 
 void Console::keyOn(int trap) { switchTrap(traps_, trap, TrapState::On); }

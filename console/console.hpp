@@ -21,6 +21,27 @@
 
 namespace console {
 
+class Console;
+
+// A key trap's handler stays registered while its binding lives: when the binding goes, the
+// handler is removed and the trap switched off, so no handler outlives what it captured.
+class TrapBinding {
+public:
+    TrapBinding() = default;
+    TrapBinding(Console& con, int trap, unsigned id) : con_(&con), trap_(trap), id_(id) {}
+    TrapBinding(const TrapBinding&) = delete;
+    TrapBinding& operator=(const TrapBinding&) = delete;
+    TrapBinding(TrapBinding&& other) noexcept { *this = std::move(other); }
+    TrapBinding& operator=(TrapBinding&& other) noexcept;
+    ~TrapBinding() { release(); }
+
+private:
+    void release();
+    Console* con_ = nullptr;
+    int trap_ = 0;
+    unsigned id_ = 0;
+};
+
 struct Devices {
     Backend& backend;
     SoundOutput& sound;
@@ -61,7 +82,9 @@ public:
     void waitWhile(const std::function<bool()>& waiting);
 
     void defineKey(int trap, std::uint8_t flags, std::uint8_t scanCode);
-    void onKey(int trap, std::function<void()> handler);
+    [[nodiscard]] TrapBinding onKey(int trap, std::function<void()> handler);
+    // The end of a binding: removes the handler it registered, if it is still the trap's.
+    void removeKeyHandler(int trap, unsigned bindingId);
     void keyOn(int trap);
     void keyOff(int trap);
     // Runs the handlers of recorded trap events. Called between steps of a program's flow.
@@ -142,6 +165,7 @@ private:
     ScreenModel screen_;
     KeyTrapTable traps_;
     std::vector<KeyPress> pendingKeys_;
+    unsigned lastBindingId_ = 0;
     MusicState music_;
     PrinterLine printer_;
     RecordFiles files_;

@@ -3,7 +3,7 @@
 namespace console {
 namespace {
 
-// Scan codes of the fixed traps 11-14.
+// Scan codes of the arrow traps, from TrapNumber::Up on.
 constexpr std::uint8_t ArrowTrapScan[] = {ScanCode::Up, ScanCode::Left, ScanCode::Right, ScanCode::Down};
 
 }  // namespace
@@ -11,13 +11,13 @@ constexpr std::uint8_t ArrowTrapScan[] = {ScanCode::Up, ScanCode::Left, ScanCode
 int trapForKey(const KeyTrapTable& table, const KeyPress& key) {
     if (key.isExtended()) {
         if (key.scanCode >= ScanCode::F1 && key.scanCode <= ScanCode::F10) {
-            return key.scanCode - ScanCode::F1 + 1;
+            return key.scanCode - ScanCode::F1 + TrapNumber::F1;
         }
         for (int i = 0; i < 4; ++i) {
-            if (key.scanCode == ArrowTrapScan[i]) return 11 + i;
+            if (key.scanCode == ArrowTrapScan[i]) return TrapNumber::Up + i;
         }
     }
-    for (int trap = 15; trap <= TrapCount; ++trap) {
+    for (int trap = TrapNumber::FirstUserKey; trap <= TrapCount; ++trap) {
         const KeyTrap& t = table.traps[trap];
         if (t.scanCode != 0 && t.scanCode == key.scanCode && t.flags == key.flags) return trap;
     }
@@ -46,13 +46,6 @@ void switchTrap(KeyTrapTable& table, int trap, TrapState state) {
     // Switching a trap off forgets its event; holding or switching on keeps it for delivery.
     if (state == TrapState::Off) table.traps[trap].eventPending = false;
     table.traps[trap].state = state;
-}
-
-bool anyEventPending(const KeyTrapTable& table) {
-    for (int trap = 1; trap <= TrapCount; ++trap) {
-        if (table.traps[trap].eventPending && table.traps[trap].state != TrapState::Off) return true;
-    }
-    return false;
 }
 
 int nextDispatchableTrap(const KeyTrapTable& table) {

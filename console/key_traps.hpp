@@ -17,9 +17,22 @@ struct KeyTrap {
     std::uint8_t flags = 0;     // user keys (15 on) only
     std::uint8_t scanCode = 0;  // user keys only; 0 until defined
     std::function<void()> handler;
+    unsigned bindingId = 0;  // which registration the handler came from
 };
 
-inline constexpr int TrapCount = 25;  // 1-10 F1-F10, 11-14 arrows, 15 on user keys
+// The trap numbers with a fixed key: F1-F10 are 1-10, the arrows 11-14; user keys are 15 on.
+namespace TrapNumber {
+inline constexpr int F1 = 1;
+inline constexpr int F2 = 2;
+inline constexpr int F10 = 10;
+inline constexpr int Up = 11;
+inline constexpr int Left = 12;
+inline constexpr int Right = 13;
+inline constexpr int Down = 14;
+inline constexpr int FirstUserKey = 15;
+}  // namespace TrapNumber
+
+inline constexpr int TrapCount = 25;
 
 struct KeyTrapTable {
     std::array<KeyTrap, TrapCount + 1> traps{};  // index 0 unused
@@ -32,7 +45,6 @@ int trapForKey(const KeyTrapTable& table, const KeyPress& key);
 // Records the event when a trap that is on or held catches the key; true when the key was taken.
 bool catchKey(KeyTrapTable& table, const KeyPress& key);
 void switchTrap(KeyTrapTable& table, int trap, TrapState state);
-bool anyEventPending(const KeyTrapTable& table);
 // The next trap whose event may run now (on, with an event); 0 when none.
 int nextDispatchableTrap(const KeyTrapTable& table);
 void holdAllTraps(KeyTrapTable& table);

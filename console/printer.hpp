@@ -1,7 +1,6 @@
 #pragma once
-// The line printer: a port that takes raw bytes, and the line formatting in front of it.
-#include <filesystem>
-#include <memory>
+// The line printer: what a port that takes raw bytes offers, and the line formatting in front of
+// it. The ports themselves are devices (console/devices/).
 #include <string>
 #include <string_view>
 
@@ -16,10 +15,6 @@ public:
     // The printout is complete: a spooler command is given its end of input and must succeed.
     virtual void finish() {}
 };
-
-// From CORVANE_PRINTER: unset means the file corvane.prn in `directory` (created anew by the first
-// byte a run prints), "|command" pipes to a shell command, anything else names a file or device.
-std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::filesystem::path& directory);
 
 // Column keeping and line breaking at the printer width. Bytes go out a line at a time, so a
 // line that failed can be produced again whole and nothing of it is sent twice.

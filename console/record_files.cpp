@@ -129,20 +129,20 @@ void RecordFiles::closeAll() {
 void RecordFiles::deleteFile(const std::string& name) {
     const std::filesystem::path path = directory_ / name;
     if (::unlink(path.c_str()) != 0) {
-        if (errno == ENOENT) throw RuntimeError(53, path.string() + ": file not found");
+        if (errno == ENOENT) throw RuntimeError(ErrorNumber::FileNotFound, path.string() + ": file not found");
         fail(errno, path);
     }
 }
 
 RecordFile& RecordFiles::file(int fileNumber) {
     auto it = files_.find(fileNumber);
-    if (it == files_.end()) throw RuntimeError(52, "bad file number");
+    if (it == files_.end()) throw RuntimeError(ErrorNumber::BadFileNumber, "bad file number");
     return it->second;
 }
 
 const RecordFile& RecordFiles::file(int fileNumber) const {
     auto it = files_.find(fileNumber);
-    if (it == files_.end()) throw RuntimeError(52, "bad file number");
+    if (it == files_.end()) throw RuntimeError(ErrorNumber::BadFileNumber, "bad file number");
     return it->second;
 }
 

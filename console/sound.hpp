@@ -1,6 +1,5 @@
 #pragma once
 // Where timed notes go: a sound device, a WAV file, a recording for tests, or nowhere.
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +31,5 @@ public:
     double pendingMs() override { return 0; }
     bool beep() override { return false; }
 };
-
-// The output chosen by CORVANE_AUDIO: unset or "auto" the system's audio device (silent if none),
-// "none" silence, "wav:PATH" a 16-bit mono 44100 Hz WAV file.
-std::unique_ptr<SoundOutput> openSoundOutput(const char* setting);
 
 }  // namespace console

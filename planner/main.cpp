@@ -1,6 +1,12 @@
-#include "console/terminal/program_main.hpp"
+#include <cstdlib>
+
+#include "console/entry/program_main.hpp"
 #include "planner/planner.hpp"
 
-using console::runTerminalProgram;
-
-int main(int argc, char** argv) { return runTerminalProgram(argc, argv, [](console::Console& con){ planner::startPlanner(con); }); }
+int main(int argc, char** argv) {
+    // The planner only beeps; it shares the quiz's sound setting, so one setting quiets both.
+    console::DeviceSettings settings;
+    settings.sound = std::getenv("CORVANE_AUDIO");
+    return console::runTerminalProgram(argc, argv, settings,
+                                       [](console::Console& con) { planner::startPlanner(con); });
+}

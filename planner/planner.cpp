@@ -24,7 +24,7 @@ void openDataFiles(console::Console& con) {
 
 void startPlanner(console::Console& con) {
     // The title follows whatever the screen showed; it is not cleared first.
-    con.color(7, 0);
+    con.color(PlainColour, PlainBackground);
     con.printLine();
     con.printLine("TOLVARA  Version 1.2 R");
     con.printLine("Copyright (C) 2026 The Tolvara authors. Free to share.");
@@ -36,10 +36,10 @@ void startPlanner(console::Console& con) {
     PlannerState state;
     con.step(StartUp, [&] {
         state.monochrome = con.isMonochrome();
-        state.boxForeground = state.monochrome ? 7 : 12;
-        state.boxBackground = state.monochrome ? 0 : 1;
+        state.boxForeground = state.monochrome ? PlainColour : ColourBoxForeground;
+        state.boxBackground = state.monochrome ? PlainBackground : ColourBoxBackground;
         // Red on black until the first day screen: the date entry and an early stop screen use it.
-        con.color(4, 0);
+        con.color(EntryColour, PlainBackground);
         openDataFiles(con);
         acquireToday(con, state);
         buildCalendar(state);

@@ -6,10 +6,18 @@
 
 namespace planner {
 
+// The day box in colour: light red on blue; on a monochrome display, grey on black.
+inline constexpr int ColourBoxForeground = 12;
+inline constexpr int ColourBoxBackground = 1;
+inline constexpr int PlainColour = 7;
+inline constexpr int PlainBackground = 0;
+// Red on black: the date entry and the stop screens before the first day screen.
+inline constexpr int EntryColour = 4;
+
 struct PlannerState {
     bool monochrome = false;
-    int boxForeground = 12;
-    int boxBackground = 1;
+    int boxForeground = ColourBoxForeground;
+    int boxBackground = ColourBoxBackground;
 
     // Today, as read (or set) at start-up; it does not move on at midnight.
     int todayMonth = 0;

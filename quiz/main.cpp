@@ -1,6 +1,11 @@
-#include "console/terminal/program_main.hpp"
+#include <cstdlib>
+
+#include "console/entry/program_main.hpp"
 #include "quiz/shell/startup.hpp"
 
 int main(int argc, char** argv) {
-    return console::runTerminalProgram(argc, argv, [](console::Console& con) { quiz::runQuiz(con); });
+    console::DeviceSettings settings;
+    settings.sound = std::getenv("CORVANE_AUDIO");
+    settings.printer = console::DeviceSettings::Printer{std::getenv("CORVANE_PRINTER"), "corvane.prn"};
+    return console::runTerminalProgram(argc, argv, settings, [](console::Console& con) { quiz::runQuiz(con); });
 }

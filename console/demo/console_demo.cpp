@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/terminal/program_main.hpp"
+#include "console/entry/program_main.hpp"
 
 namespace {
 
@@ -147,4 +147,8 @@ void runDemo(Console& con) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return console::runTerminalProgram(argc, argv, runDemo); }
+int main(int argc, char** argv) {
+    console::DeviceSettings settings;
+    settings.sound = "none";
+    return console::runTerminalProgram(argc, argv, settings, runDemo);
+}

@@ -17,7 +17,7 @@
 
 #include "console/console.hpp"
 #include "console/errors.hpp"
-#include "console/terminal/program_main.hpp"
+#include "console/entry/program_main.hpp"
 #include "console/terminal/pty_terminal.hpp"
 
 namespace console {
@@ -161,12 +161,14 @@ TEST(TerminalProgram, ReportsHowTheProgramEndedAfterRestoringTheTerminal) {
         if (child == 0) {
             if (chdir(directory.c_str()) != 0) _exit(99);
             setenv("TERM", "xterm-256color", 1);
-            setenv("CORVANE_AUDIO", "none", 1);
-            setenv("CORVANE_PRINTER", (directory / "printer.out").c_str(), 1);
             for (int fd = 0; fd <= 2; ++fd) dup2(pty.slaveFd(), fd);
             char name[] = "/usr/local/bin/quizprog";
             char* argv[] = {name, nullptr};
-            _exit(runTerminalProgram(1, argv, row.program));
+            DeviceSettings settings;
+            settings.sound = "none";
+            const std::string printer = (directory / "printer.out").string();
+            settings.printer = DeviceSettings::Printer{printer.c_str(), {}};
+            _exit(runTerminalProgram(1, argv, settings, row.program));
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -13,7 +13,7 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 
 work=$(mktemp -d)
-socket=corvane-check-$$
+socket=console-check-$$
 failures=0
 cleanup() {
     tmux -L "$socket" kill-server >/dev/null 2>&1
@@ -55,7 +55,7 @@ start() {
     if tmux -L "$socket" has-session 2>/dev/null; then
         tmux -L "$socket" new-session -d -x 100 -y 30 -c "$work" -s "$1" "sh $work/run.sh $1"
     else
-        LANG=C.UTF-8 CORVANE_AUDIO=none tmux -u -L "$socket" -f /dev/null new-session -d -x 100 -y 30 \
+        LANG=C.UTF-8 tmux -u -L "$socket" -f /dev/null new-session -d -x 100 -y 30 \
             -c "$work" -s "$1" "sh $work/run.sh $1"
     fi
     wait_for "$1" "press a key" || return 1

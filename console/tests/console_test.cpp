@@ -137,7 +137,7 @@ TEST_F(ConsoleTest, AnErrorTheHandlerDoesNotResumeEndsTheProgram) {
 TEST_F(ConsoleTest, TrapsAreHeldWhileTheErrorHandlerRunsAndDeliveredAfter) {
     int quits = 0;
     con.defineKey(16, 0, ScanCode::Esc);
-    con.onKey(16, [&] { ++quits; });
+    const console::TrapBinding quitBinding = con.onKey(16, [&] { ++quits; });
     con.keyOn(16);
     m.backend.pressAll({characterKey(27), characterKey('k')});
     con.onError([&] {

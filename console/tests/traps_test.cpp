@@ -81,7 +81,7 @@ protected:
 
 TEST_F(ConsoleTraps, HandlersRunOnlyAtCheckPointsAndTheKeyLeavesTheStream) {
     con.defineKey(16, 0, ScanCode::Esc);
-    con.onKey(16, [&] { log.push_back("esc"); });
+    const console::TrapBinding escBinding = con.onKey(16, [&] { log.push_back("esc"); });
     con.keyOn(16);
     m.backend.pressAll({Esc, characterKey('x')});
     m.backend.waitForKey(0);
@@ -93,13 +93,13 @@ TEST_F(ConsoleTraps, HandlersRunOnlyAtCheckPointsAndTheKeyLeavesTheStream) {
 
 TEST_F(ConsoleTraps, AHandlersOwnTrapIsHeldWhileItRunsOthersStillFire) {
     con.defineKey(16, 0, ScanCode::Esc);
-    con.onKey(16, [&] {
+    const console::TrapBinding escBinding = con.onKey(16, [&] {
         log.push_back("esc in");
         // Inside the handler: another Esc is held, an arrow's handler runs at this wait.
         con.waitKey();
         log.push_back("esc out");
     });
-    con.onKey(11, [&] { log.push_back("up"); });
+    const console::TrapBinding upBinding = con.onKey(11, [&] { log.push_back("up"); });
     con.keyOn(16);
     con.keyOn(11);
     m.backend.press(Esc);
@@ -111,7 +111,7 @@ TEST_F(ConsoleTraps, AHandlersOwnTrapIsHeldWhileItRunsOthersStillFire) {
 }
 
 TEST_F(ConsoleTraps, AnEventEndsASleepAndItsKeyIsNotLeftBehind) {
-    con.onKey(13, [&] { log.push_back("right"); });
+    const console::TrapBinding rightBinding = con.onKey(13, [&] { log.push_back("right"); });
     con.keyOn(13);
     m.backend.pressAll({extendedKey(ScanCode::Right)}, 500);
     const auto before = m.backend.nowMs();
@@ -123,8 +123,8 @@ TEST_F(ConsoleTraps, AnEventEndsASleepAndItsKeyIsNotLeftBehind) {
 
 TEST_F(ConsoleTraps, WaitWhileBlocksUntilTheHandlersEndIt) {
     int moves = 0;
-    con.onKey(11, [&] { ++moves; });
-    con.onKey(13, [&] { moves = 100; });
+    const console::TrapBinding upBinding = con.onKey(11, [&] { ++moves; });
+    const console::TrapBinding rightBinding = con.onKey(13, [&] { moves = 100; });
     con.keyOn(11);
     con.keyOn(13);
     m.backend.press(Up);
@@ -134,6 +134,24 @@ TEST_F(ConsoleTraps, WaitWhileBlocksUntilTheHandlersEndIt) {
     con.waitWhile([&] { return moves < 100; });
     EXPECT_EQ(moves, 100);
     EXPECT_EQ(con.readKey(), "q");
+}
+
+TEST_F(ConsoleTraps, AHandlerGoesWithItsBindingAndALaterBindingSurvivesAnEarlierOne) {
+    {
+        const TrapBinding gone = con.onKey(11, [&] { log.push_back("gone"); });
+        con.keyOn(11);
+    }
+    m.backend.press(Up);
+    EXPECT_EQ(con.waitKey(), std::string("\0H", 2)) << "the trap went off with its binding";
+    EXPECT_TRUE(log.empty());
+
+    TrapBinding first = con.onKey(11, [&] { log.push_back("first"); });
+    const TrapBinding second = con.onKey(11, [&] { log.push_back("second"); });
+    first = TrapBinding();  // the replaced registration ends without taking the new one along
+    con.keyOn(11);
+    m.backend.pressAll({Up, characterKey('k')});
+    EXPECT_EQ(con.waitKey(), "k");
+    EXPECT_EQ(log, std::vector<std::string>{"second"});
 }
 
 TEST_F(ConsoleTraps, AWaitWithNoScriptedKeyFailsTheTestInsteadOfHanging) {

@@ -6,11 +6,9 @@
 
 namespace quiz {
 
-const std::array<std::string_view, 6> CategoryScreenNames = {
+const std::array<std::string_view, CategoryCount + 1> CategoryScreenNames = {
     "", "Old Testament", "Old Testament 2", "Geography, etc.", "Life of Jesus", "New Testament"};
-const std::array<std::string_view, 6> CategoryBoardTop = {"", "Old", "Old", "Geography,", "Life of", "New"};
-const std::array<std::string_view, 6> CategoryBoardBottom = {"", "Test. A", "Test. B", "etc.", "Jesus", "Testament"};
-const std::array<std::string_view, 6> CategoryPrintNames = {
+const std::array<std::string_view, CategoryCount + 1> CategoryPrintNames = {
     "", "Old Testament part 1", "Old Testament part 2", "Geography and general questions", "Life of Jesus",
     "New Testament"};
 
@@ -30,7 +28,7 @@ bool openCategoryFiles(Quiz& quiz) {
 
 void showMissingFilesScreen(Quiz& quiz) {
     console::Console& con = quiz.con;
-    con.color(7, 0);
+    con.color(PlainColour, PlainBackground);
     con.clear();
     con.printLine("I cannot find one or more files that should be named");
     con.printLine("cat1.dat through cat5.dat.");

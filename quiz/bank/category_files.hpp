@@ -7,10 +7,8 @@
 namespace quiz {
 
 // Indexed by category 1-5 (index 0 unused).
-extern const std::array<std::string_view, 6> CategoryScreenNames;   // question screen
-extern const std::array<std::string_view, 6> CategoryBoardTop;      // board heading, first line
-extern const std::array<std::string_view, 6> CategoryBoardBottom;   // board heading, second line
-extern const std::array<std::string_view, 6> CategoryPrintNames;    // printed-quiz options
+extern const std::array<std::string_view, CategoryCount + 1> CategoryScreenNames;  // question screen
+extern const std::array<std::string_view, CategoryCount + 1> CategoryPrintNames;   // printed-quiz options
 
 // Opens cat1.dat .. cat5.dat as files 1-5 with the record layout; true when all five have the
 // right length. A missing file is created empty by the open.

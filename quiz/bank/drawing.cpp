@@ -2,7 +2,6 @@
 
 #include "console/console.hpp"
 #include "quiz/bank/category_files.hpp"
-#include "quiz/play/game_play.hpp"
 
 namespace quiz {
 namespace {
@@ -35,7 +34,7 @@ void drawAutomaticQuestion(Quiz& quiz) {
     loadQuestion(quiz);
 }
 
-void drawManualQuestion(Quiz& quiz) {
+void drawManualQuestion(Quiz& quiz, const ManualHandOver& handOver) {
     GameState& game = quiz.game;
     const int category = game.currentCategory;
     const int level = game.currentLevel;
@@ -48,13 +47,16 @@ void drawManualQuestion(Quiz& quiz) {
     game.usedQuestion[category][record] = true;
     game.currentRecord = static_cast<std::int16_t>(record);
     ++game.levelDrawCount[category][level];
-    if (game.levelDrawCount[category][level] == RecordsPerLevel) showDepletionScreen(quiz, category, level);
+    if (game.levelDrawCount[category][level] == RecordsPerLevel) {
+        showDepletionScreen(quiz, category, level, handOver.endGame);
+        return;
+    }
     ++game.questionCount;
     loadQuestion(quiz);
-    askQuestion(quiz);
+    handOver.askQuestion(quiz);
 }
 
-void showDepletionScreen(Quiz& quiz, int category, int level) {
+void showDepletionScreen(Quiz& quiz, int category, int level, const std::function<void(Quiz&)>& endGame) {
     console::Console& con = quiz.con;
     con.clear();
     con.locate(12, 1);

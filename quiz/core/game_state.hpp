@@ -22,6 +22,13 @@ struct ColourScheme {
 inline constexpr ColourScheme ColourSet{15, 14, 1};
 inline constexpr ColourScheme MonochromeSet{7, 7, 0};
 
+// The colours the quiz's screens use beside the chosen scheme.
+inline constexpr int FrameColour = 4;      // red: the block frame, the board's box, the quit box
+inline constexpr int PlainColour = 7;      // grey: labels, plain cell frames, the reference
+inline constexpr int PlainBackground = 0;  // black: the screens outside a game
+inline constexpr int AlarmColour = 4;      // red on black: SORRY and the wrong key
+inline constexpr int BrightColour = 8;     // added to a colour 1-7 for its bright form
+
 inline constexpr int BoardCells = CategoryCount * LevelCount;
 // The key trap of Esc, which opens the quit box from every screen.
 inline constexpr int EscTrap = 16;

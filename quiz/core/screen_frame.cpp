@@ -8,7 +8,7 @@ namespace quiz {
 
 void drawScreenFrame(Quiz& quiz) {
     console::Console& con = quiz.con;
-    con.color(4, quiz.game.colours.backgroundColour);
+    con.color(FrameColour, quiz.game.colours.backgroundColour);
     con.clear();
     for (int row = 2; row <= 24; ++row) {
         con.locate(row, 1);

@@ -50,7 +50,7 @@ struct QuestionScreen {
         const GameState& game = quiz.game;
         const int background = colours().backgroundColour;
         drawScreenFrame(quiz);
-        con().color(7, background);
+        con().color(PlainColour, background);
         con().printAt(2, 5, "Player:  " + game.currentPlayerName);
         con().discardKeys(10);
         con().printAt(2, 30, "category:");
@@ -61,7 +61,7 @@ struct QuestionScreen {
             con().printAt(2, 60, "difficulty: ");
             con().printNumber(game.currentLevel * 100);
         }
-        con().color(4, background);
+        con().color(FrameColour, background);
         con().printAt(3, 1, "\xDB" + std::string(78, '\xDC') + "\xDB");
 
         con().color(colours().textColour, background);
@@ -74,7 +74,7 @@ struct QuestionScreen {
             drawPlainChoice(choice);
         }
 
-        con().color(7, background);
+        con().color(PlainColour, background);
         con().printAt(ResultRow, 12, "Type letter or use up and down arrows (2,8) and <enter>.");
         con().printAt(24, 35, "Esc:  Quit");
     }
@@ -115,7 +115,7 @@ struct QuestionScreen {
         con().color(colours().highlightColour, background);
         con().printAt(ResultRow, 37, " RIGHT ");
         for (int pass = 1; pass <= 6; ++pass) {
-            con().color(pass + 8, background);
+            con().color(pass + BrightColour, background);
             for (int i = 14; i <= 36; ++i) {
                 con().printAt(ResultRow, i, "\x02");
                 con().printAt(ResultRow, 80 - i, "\x02");
@@ -134,17 +134,17 @@ struct QuestionScreen {
     void showWrong(const std::string& key) {
         const int background = colours().backgroundColour;
         for (int i = 10; i <= 38; ++i) {
-            con().color(4, 0);
+            con().color(AlarmColour, PlainBackground);
             con().printAt(ResultRow, i, " SORRY");
-            con().color(7, background);
+            con().color(PlainColour, background);
             con().printAt(ResultRow, i, " ");
-            con().color(4, 0);
+            con().color(AlarmColour, PlainBackground);
             con().printAt(ResultRow, 76 - i, "SORRY ");
-            con().color(7, background);
+            con().color(PlainColour, background);
             con().printAt(ResultRow, 81 - i, " ");
             con().delayMs(SorryStepPauseMs);
         }
-        con().color(4, 0);
+        con().color(AlarmColour, PlainBackground);
         con().printAt(21, 33, key + " is incorrect.");
         if (quiz.game.soundOn) playFallingRun(con());
     }
@@ -152,7 +152,7 @@ struct QuestionScreen {
     void showReference() {
         std::string line = "BIBLE REFERENCE: " + quiz.game.currentQuestion.reference;
         while (!line.empty() && line.back() == ' ') line.pop_back();
-        con().color(7, colours().backgroundColour);
+        con().color(PlainColour, colours().backgroundColour);
         con().printAt(23, (80 - static_cast<int>(line.size())) / 2, line);
     }
 };
@@ -206,7 +206,7 @@ void askQuestion(Quiz& quiz) {
 
     endTurn(quiz, right);
 
-    con.color(7, game.colours.backgroundColour);
+    con.color(PlainColour, game.colours.backgroundColour);
     con.printAt(24, 27, "Press any key to continue.");
     con.waitKey();
 }

@@ -37,7 +37,7 @@ void endTurn(Quiz& quiz, bool answeredRight) {
 
     const int limit = sessionLimitFor(game.playerCount);
     if (limit == 0 || game.questionCount != limit) return;
-    con.color(7, game.colours.backgroundColour);
+    con.color(PlainColour, game.colours.backgroundColour);
     con.clear();
     con.locate(1, 1);
     con.printLine(sessionEndMessage(game.playerCount));

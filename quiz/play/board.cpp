@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "quiz/bank/drawing.hpp"
@@ -11,20 +12,21 @@ namespace quiz {
 int movedCursor(int cell, BoardMove move) {
     switch (move) {
         case BoardMove::Up:
-            cell -= 5;
-            if (cell < 1) cell += 20;
+            cell -= CategoryCount;
+            if (cell < 1) cell += BoardCells;
             break;
         case BoardMove::Down:
-            cell += 5;
-            if (cell > 20) cell -= 20;
+            cell += CategoryCount;
+            if (cell > BoardCells) cell -= BoardCells;
             break;
         case BoardMove::Left:
+            // Off the left end of a row: to its right end.
             cell -= 1;
-            if (cell == 0 || cell == 5 || cell == 10 || cell == 15) cell += 5;
+            if (cell % CategoryCount == 0) cell += CategoryCount;
             break;
         case BoardMove::Right:
             cell += 1;
-            if (cell == 6 || cell == 11 || cell == 16 || cell == 21) cell -= 5;
+            if ((cell - 1) % CategoryCount == 0) cell -= CategoryCount;
             break;
     }
     return cell;
@@ -32,12 +34,12 @@ int movedCursor(int cell, BoardMove move) {
 
 namespace {
 
-constexpr int NewRoundTrap = 2;  // F2
-constexpr int UpTrap = 11;
-constexpr int LeftTrap = 12;
-constexpr int RightTrap = 13;
-constexpr int DownTrap = 14;
-constexpr int PickTrap = 15;  // Enter, as a user key
+constexpr int NewRoundTrap = console::TrapNumber::F2;
+constexpr int UpTrap = console::TrapNumber::Up;
+constexpr int LeftTrap = console::TrapNumber::Left;
+constexpr int RightTrap = console::TrapNumber::Right;
+constexpr int DownTrap = console::TrapNumber::Down;
+constexpr int PickTrap = console::TrapNumber::FirstUserKey;  // Enter, as a user key
 constexpr int BoardTraps[] = {UpTrap, LeftTrap, RightTrap, DownTrap, NewRoundTrap, PickTrap};
 constexpr int KeyAheadDiscards = 7;
 
@@ -60,6 +62,8 @@ void drawPieces(console::Console& con, int cell, const FramePieces& pieces) {
 
 struct Board {
     Quiz& quiz;
+    // The handlers capture this board; they go with it.
+    std::vector<console::TrapBinding> bindings;
 
     console::Console& con() { return quiz.con; }
     GameState& game() { return quiz.game; }
@@ -68,7 +72,7 @@ struct Board {
     void drawBoard() {
         const GameState& g = game();
         drawScreenFrame(quiz);
-        con().color(7, background());
+        con().color(PlainColour, background());
         con().printAt(2, 36, "Round ");
         con().printNumber(g.roundNumber);
         con().printAt(3, 15, "Player: " + g.currentPlayerName);
@@ -82,14 +86,14 @@ struct Board {
         con().printAt(6, 13, "  Old        Old       Geography,   Life of       New");
         con().printAt(7, 13, "Test. A     Test. B      etc.        Jesus     Testament");
 
-        con().color(7, background());
-        for (int level = 1; level <= 4; ++level) {
-            const int row = cellFrameRow((level - 1) * 5 + 1);
+        con().color(PlainColour, background());
+        for (int level = 1; level <= LevelCount; ++level) {
+            const int row = cellFrameRow((level - 1) * CategoryCount + 1);
             const std::string_view lines[3] = {CellFrame.top, CellFrame.middle, CellFrame.bottom};
             for (int i = 0; i < 3; ++i) {
                 con().locate(row + i, cellFrameColumn(1));
                 con().print(lines[i]);
-                for (int category = 2; category <= 5; ++category) {
+                for (int category = 2; category <= CategoryCount; ++category) {
                     con().tab(cellFrameColumn(category));
                     con().print(lines[i]);
                 }
@@ -103,7 +107,7 @@ struct Board {
             const int row = cellFrameRow(cell) + 1;
             const int column = cellFrameColumn(cell) + 1;
             if (game().cellUsed[static_cast<std::size_t>(cell)]) {
-                con().color(7, background());
+                con().color(PlainColour, background());
                 con().printAt(row, column, "\xDB\xDB\xDB");
             } else {
                 con().color(game().colours.highlightColour, background());
@@ -113,11 +117,11 @@ struct Board {
     }
 
     void drawBox(int cell) {
-        con().color(4, background());
+        con().color(FrameColour, background());
         drawPieces(con(), cell, BoxFrame);
     }
     void drawPlainFrame(int cell) {
-        con().color(7, background());
+        con().color(PlainColour, background());
         drawPieces(con(), cell, CellFrame);
     }
 
@@ -136,7 +140,7 @@ struct Board {
         g.cellUsed[static_cast<std::size_t>(cell)] = true;
         con().keyOff(NewRoundTrap);
         ++g.roundSelections;
-        con().color(7, background());
+        con().color(PlainColour, background());
         con().clear();
         g.currentCategory = static_cast<std::int16_t>(cellCategory(cell));
         g.currentLevel = static_cast<std::int16_t>(cellLevel(cell));
@@ -156,13 +160,13 @@ struct Board {
     }
 
     void bindTraps() {
-        con().onKey(NewRoundTrap, [this] { newRound(); });
-        con().onKey(UpTrap, [this] { move(BoardMove::Up); });
-        con().onKey(LeftTrap, [this] { move(BoardMove::Left); });
-        con().onKey(RightTrap, [this] { move(BoardMove::Right); });
-        con().onKey(DownTrap, [this] { move(BoardMove::Down); });
+        bindings.push_back(con().onKey(NewRoundTrap, [this] { newRound(); }));
+        bindings.push_back(con().onKey(UpTrap, [this] { move(BoardMove::Up); }));
+        bindings.push_back(con().onKey(LeftTrap, [this] { move(BoardMove::Left); }));
+        bindings.push_back(con().onKey(RightTrap, [this] { move(BoardMove::Right); }));
+        bindings.push_back(con().onKey(DownTrap, [this] { move(BoardMove::Down); }));
         con().defineKey(PickTrap, 0, console::ScanCode::Enter);
-        con().onKey(PickTrap, [this] { pickCell(); });
+        bindings.push_back(con().onKey(PickTrap, [this] { pickCell(); }));
         switchTraps(false);
     }
 
@@ -177,7 +181,7 @@ struct Board {
     // The handlers do the work; the board only sleeps until one of them has acted.
     void waitForMove() {
         switchTraps(true);
-        con().color(7, background());
+        con().color(PlainColour, background());
         con().printAt(24, 21, "F2:  Get new round.       Esc:  Quit");
         con().discardKeys(KeyAheadDiscards);
         con().waitWhile([this] { return game().waitingForMove; });
@@ -201,7 +205,7 @@ struct Board {
                 if (g.boardRedraw) break;
                 waitForMove();
                 if (g.questionChosen) {
-                    drawManualQuestion(quiz);
+                    drawManualQuestion(quiz, {askQuestion, endGame});
                 } else {
                     drawBox(g.boardCursor);
                     drawPlainFrame(g.previousCursor);
@@ -220,7 +224,7 @@ void switchBoardTrapsOff(console::Console& con) {
 
 void runManualGame(Quiz& quiz) {
     // Lives until the program ends, as this call does: the traps' handlers point at it.
-    Board board{quiz};
+    Board board{quiz, {}};
     board.run();
 }
 

@@ -62,7 +62,7 @@ void showScoreboard(Quiz& quiz) {
     con.printAt(24, 29, "Press any key to end.");
     con.closeAll();
     con.waitKey();
-    con.color(7, 0);
+    con.color(PlainColour, PlainBackground);
     con.clear();
 }
 
@@ -87,7 +87,7 @@ void showResultsSummary(Quiz& quiz) {
         }
     }
     con.printAt(24, 29, "Press any key to end.");
-    con.color(7, 0);
+    con.color(PlainColour, PlainBackground);
     con.waitKey();
     con.clear();
 }

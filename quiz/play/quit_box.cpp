@@ -51,7 +51,7 @@ void confirmQuit(Quiz& quiz) {
     con.discardKeys(10);
     const SavedCells saved = saveCells(con);
 
-    con.color(colours.highlightColour, 4);
+    con.color(colours.highlightColour, FrameColour);
     const std::string bar(16, '\xCD');
     con.printAt(BoxTop, BoxLeft, "\xC9" + bar + "\xBB");
     for (int row = BoxTop + 1; row <= BoxTop + 3; ++row) con.printAt(row, BoxLeft, "\xBA" + std::string(16, ' ') + "\xBA");

@@ -2,6 +2,7 @@
 
 #include "console/console.hpp"
 #include "console/numbers.hpp"
+#include "quiz/bank/category_files.hpp"
 #include "quiz/print/print_list.hpp"
 #include "quiz/print/print_quiz.hpp"
 #include "quiz/core/locations.hpp"
@@ -51,12 +52,10 @@ PrintRequest askPrintOptions(Quiz& quiz) {
     if (request.kind == QuestionKind::OneCategory) {
         for (int row = 2; row <= 13; ++row) con.printAt(row, 3, std::string(74, ' '));
         con.printAt(2, 3, "From which category would you like me to pick questions?");
-        con.printAt(3, 3, "1) Old Testament part 1");
-        con.printAt(4, 3, "2) Old Testament part 2");
-        con.printAt(5, 3, "3) Geography and general questions");
-        con.printAt(6, 3, "4) Life of Jesus");
-        con.printAt(7, 3, "5) New Testament");
-        request.category = static_cast<std::int16_t>(waitForDigit(con, '5'));
+        for (int category = 1; category <= CategoryCount; ++category) {
+            con.printAt(2 + category, 3, std::to_string(category) + ") " + std::string(CategoryPrintNames[category]));
+        }
+        request.category = static_cast<std::int16_t>(waitForDigit(con, static_cast<char>('0' + CategoryCount)));
         capOneCategoryRequest(request);
     }
     return request;
@@ -72,15 +71,16 @@ PrintList drawPrintList(Quiz& quiz, const PrintRequest& request) {
     PrintMarks marks{};
     int range = RecordsPerFile;
     int base = 1;
-    if (request.kind == QuestionKind::MixedEasy) range = 60;
+    // Easy is the first two levels of a file, difficult the last two.
+    if (request.kind == QuestionKind::MixedEasy) range = RecordsPerFile / 2;
     if (request.kind == QuestionKind::MixedDifficult) {
-        range = 60;
-        base = 61;
+        range = RecordsPerFile / 2;
+        base = RecordsPerFile / 2 + 1;
     }
     const int total = request.quizCount * request.questionsPerQuiz;
     for (int i = 1; i <= total; ++i) {
         // The rotation runs through the whole list, not quiz by quiz: entry 1 is category 2.
-        const int category = request.kind == QuestionKind::OneCategory ? request.category : i % 5 + 1;
+        const int category = request.kind == QuestionKind::OneCategory ? request.category : i % CategoryCount + 1;
         int record = 0;
         do {
             record = static_cast<int>(console::floorOf(quiz.con.random() * static_cast<float>(range))) + base;

@@ -63,17 +63,19 @@ void runQuiz(console::Console& con) {
 
     showTitle(quiz);
     con.onError([&quiz] { quizErrorHandler(quiz); });
+    // Esc opens the quit box for the rest of the run.
+    console::TrapBinding escBinding;
 
     con.step(Location::StartUp, [&] {
         con.seedFromClock();
         con.step(Location::SettingsRead, [&] { readSettingsFile(quiz); });
 
-        con.color(7, 0);
+        con.color(PlainColour, PlainBackground);
         con.printAt(24, 27, "Press any key to continue.");
         con.waitKey();
 
         con.defineKey(EscTrap, 0, console::ScanCode::Esc);
-        con.onKey(EscTrap, [&quiz] { confirmQuit(quiz); });
+        escBinding = con.onKey(EscTrap, [&quiz] { confirmQuit(quiz); });
         con.keyOn(EscTrap);
 
         bool filesOk = false;

@@ -44,6 +44,9 @@ const std::array<std::string, 7> LogoRows = [] {
 constexpr int LogoColumn = 17;
 constexpr int ClosingStepPauseMs = 60;
 constexpr int RisingStepPauseMs = 40;
+// The shaded edge of the version box: black on blue.
+constexpr int ShadowColour = 0;
+constexpr int ShadowBackground = 1;
 
 const std::string FrameBar(50, '\xDB');
 const std::string BlankLine(79, ' ');
@@ -74,10 +77,10 @@ void showTitle(Quiz& quiz) {
     console::Console& con = quiz.con;
     const ColourScheme& colours = quiz.game.colours;
     auto logoColours = [&] { con.color(colours.textColour, colours.backgroundColour); };
-    auto red = [&] { con.color(4, 0); };
+    auto red = [&] { con.color(FrameColour, PlainBackground); };
     auto picture = [&](int pictureRow, int screenRow) { con.printAt(screenRow, LogoColumn, LogoPicture[pictureRow - 1]); };
     auto wipe = [&](int row) {
-        con.color(7, 0);
+        con.color(PlainColour, PlainBackground);
         con.printAt(row, 1, BlankLine);
         logoColours();
     };
@@ -86,7 +89,7 @@ void showTitle(Quiz& quiz) {
         con.printAt(row, 63, "\xDB\xDB");
     };
 
-    con.color(7, 0);
+    con.color(PlainColour, PlainBackground);
     con.clear();
     logoColours();
 
@@ -125,10 +128,10 @@ void showTitle(Quiz& quiz) {
         con.delayMs(RisingStepPauseMs);
     }
 
-    con.color(0, 1);
+    con.color(ShadowColour, ShadowBackground);
     for (int row = 4; row <= 11; ++row) con.printAt(row, 65, "\xB1\xB1");
     con.printAt(12, 17, std::string(50, '\xB1'));
-    con.color(7, 0);
+    con.color(PlainColour, PlainBackground);
 
     if (quiz.game.soundOn) playRandomTune(con);
     con.sleep(1);

@@ -8,6 +8,7 @@
 #include "console/headless/headless.hpp"
 #include "quiz/bank/category_files.hpp"
 #include "quiz/bank/drawing.hpp"
+#include "quiz/play/game_play.hpp"
 #include "quiz/shell/error_handler.hpp"
 #include "quiz/shell/startup.hpp"
 #include "quiz/shell/title.hpp"
@@ -232,13 +233,13 @@ TEST_F(Drawing, ManualDrawsStayInTheirLevelAndTheThirtiethShowsTheDepletionScree
     for (int draw = 1; draw <= 29; ++draw) {
         m.backend.type("a");  // the answer
         m.backend.type("k");  // "Press any key to continue."
-        drawManualQuestion(quiz);
+        drawManualQuestion(quiz, {askQuestion, endGame});
         EXPECT_GE(game.currentRecord, 61);
         EXPECT_LE(game.currentRecord, 90);
         EXPECT_TRUE(records.insert(game.currentRecord).second) << "draw " << draw;
         EXPECT_EQ(game.questionCount, draw);
     }
-    EXPECT_THROW(drawManualQuestion(quiz), console::ScriptExhausted) << "waits on the depletion screen";
+    EXPECT_THROW(drawManualQuestion(quiz, {askQuestion, endGame}), console::ScriptExhausted) << "waits on the depletion screen";
     EXPECT_EQ(game.questionCount, 29) << "the depleting draw is not counted";
     EXPECT_EQ(game.levelDrawCount[2][3], 30);
     EXPECT_EQ(m.text(12, 1, 54), "You have depleted category  2  at difficulty level  3 ");

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/sound/outputs.hpp"
-#include "console/sound/synth.hpp"
+#include "console/devices/sound_outputs.hpp"
+#include "console/devices/synth.hpp"
 
 namespace console {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/sound.hpp"
-#include "console/sound/synth.hpp"
+#include "console/devices/sound_outputs.hpp"
+#include "console/devices/synth.hpp"
 
 namespace console {
 namespace {

@@ -1,7 +1,7 @@
 #include <string_view>
 
 #include "console/sound.hpp"
-#include "console/sound/outputs.hpp"
+#include "console/devices/sound_outputs.hpp"
 
 namespace console {
 

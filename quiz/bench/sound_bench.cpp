@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/sound/outputs.hpp"
+#include "console/devices/sound_outputs.hpp"
 #include "quiz/play/tunes.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/sound/synth.hpp"
+#include "console/devices/synth.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "console/music.hpp"
-#include "console/sound.hpp"
-#include "console/sound/synth.hpp"
+#include "console/devices/sound_outputs.hpp"
+#include "console/devices/synth.hpp"
 #include "quiz/play/tunes.hpp"
 
 namespace console {

@@ -7,6 +7,10 @@
 
 namespace console {
 
+// The output a program's sound setting names: null or "auto" the system's audio device (silent if
+// none), "none" silence, "wav:PATH" a 16-bit mono 44100 Hz WAV file.
+std::unique_ptr<SoundOutput> openSoundOutput(const char* setting);
+
 // A 16-bit mono 44100 Hz WAV file of everything queued, nothing waiting; nullptr when the file
 // cannot be created.
 std::unique_ptr<SoundOutput> openWavSound(const std::string& path);

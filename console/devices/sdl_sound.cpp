@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/sound/outputs.hpp"
-#include "console/sound/synth.hpp"
+#include "console/devices/sound_outputs.hpp"
+#include "console/devices/synth.hpp"
 
 namespace console {
 

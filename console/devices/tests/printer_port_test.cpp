@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,7 +12,7 @@
 #include "console/errors.hpp"
 #include "console/headless/scratch_dir.hpp"
 #include "console/tests/error_of.hpp"
-#include "console/printer.hpp"
+#include "console/devices/printer_ports.hpp"
 
 namespace console {
 namespace {
@@ -20,6 +21,9 @@ namespace fs = std::filesystem;
 
 class PrinterPorts : public ::testing::Test {
 protected:
+    // As at a program's entry: a reader that went away is an error, not the end of the process.
+    static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
+
     std::string read(const fs::path& path) const {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream s;
@@ -34,7 +38,7 @@ protected:
 TEST_F(PrinterPorts, TheDefaultFileIsWrittenAnewByTheFirstByteOfARun) {
     std::ofstream(dir / "corvane.prn") << "an older printout";
     {
-        auto port = openPrinterPort(nullptr, dir);
+        auto port = openPrinterPort(nullptr, dir / "corvane.prn");
         EXPECT_EQ(read(dir / "corvane.prn"), "an older printout") << "untouched until something is printed";
         port->write("new\r\n");
         port->write("more\r\n");
@@ -54,7 +58,7 @@ TEST_F(PrinterPorts, DevicesThatAreNotThereOrFullGiveTheirErrors) {
         {"|no-such-command-for-printing", ErrorNumber::DeviceUnavailable},
     };
     for (const Case& c : cases) {
-        auto port = openPrinterPort(c.setting.c_str(), dir);
+        auto port = openPrinterPort(c.setting.c_str(), dir / "corvane.prn");
         EXPECT_EQ(errorOf([&] { port->write(std::string(100, 'x')); }), c.number) << c.setting;
     }
 }
@@ -63,14 +67,14 @@ TEST_F(PrinterPorts, ACommandGetsTheBytesAndMustSucceed) {
     const std::string out = (dir / "spooled").string();
     {
         const std::string setting = "|cat > " + out;
-        auto port = openPrinterPort(setting.c_str(), dir);
+        auto port = openPrinterPort(setting.c_str(), dir / "corvane.prn");
         port->write("\x1B" "E");
         port->write("line\r\n");
         port->finish();
     }
     EXPECT_EQ(read(out), "\x1B" "Eline\r\n");
 
-    auto failing = openPrinterPort("|cat > /dev/null; exit 3", dir);
+    auto failing = openPrinterPort("|cat > /dev/null; exit 3", dir / "corvane.prn");
     failing->write("line\r\n");
     EXPECT_EQ(errorOf([&] { failing->finish(); }), ErrorNumber::DeviceIoError) << "a spooler that failed";
 }
@@ -78,7 +82,7 @@ TEST_F(PrinterPorts, ACommandGetsTheBytesAndMustSucceed) {
 TEST_F(PrinterPorts, AReaderThatGoesAwayIsNoPrinterAndTheNextTryStartsAfresh) {
     const std::string out = (dir / "second").string();
     const std::string setting = "|head -c 10 > /dev/null";
-    auto port = openPrinterPort(setting.c_str(), dir);
+    auto port = openPrinterPort(setting.c_str(), dir / "corvane.prn");
     int number = 0;
     for (int i = 0; i < 50 && number == 0; ++i) number = errorOf([&] { port->write(std::string(64 * 1024, 'x')); });
     EXPECT_EQ(number, ErrorNumber::DeviceUnavailable);

@@ -1,15 +1,14 @@
-#include "console/terminal/program_main.hpp"
+#include "console/entry/program_main.hpp"
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "console/devices/printer_ports.hpp"
+#include "console/devices/sound_outputs.hpp"
 #include "console/errors.hpp"
-#include "console/printer.hpp"
-#include "console/sound.hpp"
 #include "console/terminal/terminal_backend.hpp"
 
 namespace console {
@@ -35,17 +34,29 @@ std::string describeFailure(const std::string& name) {
     }
 }
 
+// The printer of a program that never prints.
+class NoPrinter : public PrinterPort {
+public:
+    void write(std::string_view) override { throw RuntimeError(ErrorNumber::DeviceUnavailable); }
+};
+
+std::unique_ptr<PrinterPort> openPrinter(const DeviceSettings& settings) {
+    if (!settings.printer) return std::make_unique<NoPrinter>();
+    return openPrinterPort(settings.printer->setting, settings.printer->defaultFile);
+}
+
 }  // namespace
 
-int runTerminalProgram(int argc, char** argv, const std::function<void(Console&)>& program) {
+int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
+                       const std::function<void(Console&)>& program) {
     const std::string name = programName(argc, argv);
     // A printer pipe or device whose reader went away is reported as a printer error.
     std::signal(SIGPIPE, SIG_IGN);
     std::string failure;
     try {
         // Sound and printer first: whatever they say on stderr comes before the screen is ours.
-        std::unique_ptr<SoundOutput> sound = openSoundOutput(std::getenv("CORVANE_AUDIO"));
-        std::unique_ptr<PrinterPort> printer = openPrinterPort(std::getenv("CORVANE_PRINTER"), ".");
+        std::unique_ptr<SoundOutput> sound = openSoundOutput(settings.sound);
+        std::unique_ptr<PrinterPort> printer = openPrinter(settings);
         std::unique_ptr<TerminalBackend> backend = TerminalBackend::open();
         {
             Console console({*backend, *sound, *printer}, ".", commandTailFromArgs(argc, argv));

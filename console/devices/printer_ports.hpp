@@ -1,0 +1,26 @@
+#pragma once
+// The printer ports a program can be given: a file, a device, or a command fed through a pipe.
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "console/printer.hpp"
+
+namespace console {
+
+// From the program's printer setting: null or empty means `defaultFile` (created anew by the first
+// byte a run prints), "|command" pipes to a shell command, anything else names a file or device.
+std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::filesystem::path& defaultFile);
+
+// The parts the ports share.
+namespace printer_io {
+// The printer error for a failed open or write: files and devices fail in different ways.
+int errorForErrno(int err, bool isFile);
+// Writes every byte or throws the printer error; a busy non-blocking descriptor gets `timeoutMs`
+// to take more before it counts as not ready.
+void writeAll(int fd, std::string_view bytes, bool isFile, int timeoutMs);
+}  // namespace printer_io
+
+std::unique_ptr<PrinterPort> openCommandPrinter(std::string_view command);
+
+}  // namespace console

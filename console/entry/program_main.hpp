@@ -1,0 +1,31 @@
+#pragma once
+// The entry of a full-screen program: the real devices, the console on them, and the one place
+// where the end of the program and unhandled errors arrive.
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "console/console.hpp"
+
+namespace console {
+
+// What a program chooses its devices by. The values are the program's own settings (for
+// example environment variables), already read; a null setting means the default.
+struct DeviceSettings {
+    const char* sound = nullptr;
+    // A program that prints names its printer setting and the file a printout goes to by
+    // default; one that never prints leaves this empty and gets a printer that is not there.
+    struct Printer {
+        const char* setting = nullptr;
+        std::filesystem::path defaultFile;
+    };
+    std::optional<Printer> printer;
+};
+
+// Runs `program` on the terminal with the sound output and printer the settings choose. Returns
+// the exit status: 0 when the program ended (ProgramExit), 1 after an error no handler took, which
+// is reported on stderr once the terminal is restored.
+int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
+                       const std::function<void(Console&)>& program);
+
+}  // namespace console

@@ -1,12 +1,34 @@
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 
 #include "console/entry/program_main.hpp"
+#include "console/entry/user_files.hpp"
 #include "planner/planner.hpp"
+#include "planner/usage.hpp"
+
+namespace {
+
+const console::ProgramFiles PlannerFiles{"tolvara", {"splift.pas", "readings", "marker"}, {"splift.pas", "readings"}};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return std::fputs(planner::UsageText.data(), stdout) < 0;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        return std::fputs(planner::VersionText.data(), stdout) < 0;
+    }
+
     // The planner only beeps; it shares the quiz's sound setting, so one setting quiets both.
     console::DeviceSettings settings;
     settings.sound = std::getenv("CORVANE_AUDIO");
+    try {
+        settings.filesDirectory = console::filesDirectoryForThisRun(PlannerFiles);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tolvara: %s\n", error.what());
+        return 2;
+    }
     return console::runTerminalProgram(argc, argv, settings,
                                        [](console::Console& con) { planner::startPlanner(con); });
 }

@@ -59,7 +59,7 @@ int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
         std::unique_ptr<PrinterPort> printer = openPrinter(settings);
         std::unique_ptr<TerminalBackend> backend = TerminalBackend::open();
         {
-            Console console({*backend, *sound, *printer}, ".", commandTailFromArgs(argc, argv));
+            Console console({*backend, *sound, *printer}, settings.filesDirectory, commandTailFromArgs(argc, argv));
             try {
                 program(console);
             } catch (const ProgramExit&) {

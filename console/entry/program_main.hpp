@@ -20,6 +20,8 @@ struct DeviceSettings {
         std::filesystem::path defaultFile;
     };
     std::optional<Printer> printer;
+    // Where the program's record files are.
+    std::filesystem::path filesDirectory = ".";
 };
 
 // Runs `program` on the terminal with the sound output and printer the settings choose. Returns

@@ -1,0 +1,127 @@
+#include "console/entry/user_files.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace console {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The list of shipped copies and the digest each had when it was copied.
+constexpr const char* ShippedList = ".shipped";
+
+std::string readWhole(const fs::path& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// FNV-1a: enough to tell an unchanged copy from a changed one.
+std::string digestOf(const std::string& bytes) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    std::ostringstream text;
+    text << std::hex << hash;
+    return text.str();
+}
+
+std::map<std::string, std::string> readShippedList(const fs::path& directory) {
+    std::map<std::string, std::string> list;
+    std::ifstream in(directory / ShippedList);
+    std::string name;
+    std::string digest;
+    while (in >> name >> digest) list[name] = digest;
+    return list;
+}
+
+// Written beside and renamed into place, so an interrupted start leaves no half file.
+void writeWhole(const fs::path& path, const std::string& bytes) {
+    const fs::path temporary = path.string() + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + temporary.string());
+    }
+    fs::rename(temporary, path);
+}
+
+}  // namespace
+
+fs::path userDataDirectory(const std::string& program, const char* xdgDataHome, const char* home) {
+    if (xdgDataHome != nullptr && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / program;
+    const fs::path homeDirectory = home != nullptr && *home != '\0' ? fs::path(home) : fs::path("/");
+    return homeDirectory / ".local" / "share" / program;
+}
+
+std::vector<fs::path> installedDataDirectories(const std::string& program, const fs::path& executable) {
+    const fs::path bin = executable.parent_path();
+    return {bin.parent_path() / "share" / program, bin};
+}
+
+void fillUserDirectory(const ProgramFiles& files, const fs::path& userDirectory, const std::vector<fs::path>& sources) {
+    std::error_code error;
+    fs::create_directories(userDirectory, error);
+    if (error || !fs::is_directory(userDirectory)) {
+        throw std::runtime_error("cannot make " + userDirectory.string() + ": " + error.message());
+    }
+    std::map<std::string, std::string> shipped = readShippedList(userDirectory);
+    bool listChanged = false;
+    for (const std::string& name : files.shipped) {
+        std::string installed;
+        bool found = false;
+        for (const fs::path& source : sources) {
+            installed = readWhole(source / name, found);
+            if (found) break;
+        }
+        if (!found) continue;
+        const fs::path target = userDirectory / name;
+        const std::string installedDigest = digestOf(installed);
+        if (fs::exists(target)) {
+            bool readable = false;
+            const std::string current = readWhole(target, readable);
+            const auto entry = shipped.find(name);
+            // Only a copy that is still exactly as it was shipped may be brought up to date.
+            const bool untouched = readable && entry != shipped.end() && entry->second == digestOf(current);
+            if (!untouched || entry->second == installedDigest) continue;
+        }
+        writeWhole(target, installed);
+        shipped[name] = installedDigest;
+        listChanged = true;
+    }
+    if (!listChanged) return;
+    std::ostringstream list;
+    for (const auto& [name, digest] : shipped) list << name << ' ' << digest << '\n';
+    writeWhole(userDirectory / ShippedList, list.str());
+}
+
+fs::path chooseFilesDirectory(const ProgramFiles& files, const fs::path& start, const fs::path& userDirectory,
+                              const std::vector<fs::path>& sources) {
+    for (const std::string& name : files.names) {
+        std::error_code error;
+        if (fs::exists(start / name, error)) return start;
+    }
+    fillUserDirectory(files, userDirectory, sources);
+    return userDirectory;
+}
+
+fs::path filesDirectoryForThisRun(const ProgramFiles& files) {
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    const std::vector<fs::path> sources = error ? std::vector<fs::path>{} : installedDataDirectories(files.program, executable);
+    const fs::path user = userDataDirectory(files.program, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    return chooseFilesDirectory(files, fs::current_path(), user, sources);
+}
+
+}  // namespace console

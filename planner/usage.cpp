@@ -1,0 +1,38 @@
+#include "planner/usage.hpp"
+
+namespace planner {
+
+const std::string_view UsageText = R"(Usage: tolvara
+       tolvara --help | --version
+
+A daily Bible-reading planner, in a terminal of at least 80 x 25. It shows today's heading,
+text and reading, and remembers the last reading you marked as done: the next start shows the
+reading after it.
+
+Keys:
+  Left, Right   the day before or after, within this year
+  PgUp          back to today
+  Ins           mark the reading on screen as done
+  Esc           leave
+
+Files: splift.pas (the day texts), readings (the reading plan) and marker (the last reading
+marked). Started in a directory that holds any of them, tolvara works there. Otherwise it works
+in $XDG_DATA_HOME/tolvara (by default ~/.local/share/tolvara), made on first use and filled with
+the installed texts and plan; your marker there is never overwritten.
+
+Environment:
+  CORVANE_AUDIO    auto (the default), none, or wav:PATH, as for the quiz
+  NO_COLOR         when set and not empty, the screen is shown without colours
+  The date comes from the system clock; try another day with faketime, for example
+  faketime '2027-03-01 09:00' tolvara
+
+Exit status: 0 after Esc, 1 after a screen that reports missing files, a write-protected disk
+or an error, 2 for a setting that cannot be used. After a kill -9 the terminal may be left raw:
+type reset and Enter to get it back.
+
+See tolvara(1) and corvane-data(1).
+)";
+
+const std::string_view VersionText = "tolvara 1.2 R (Corvane and Tolvara " CORVANE_PACKAGE_VERSION ")\n";
+
+}  // namespace planner

@@ -1,0 +1,42 @@
+#include "quiz/shell/usage.hpp"
+
+namespace quiz {
+
+const std::string_view UsageText = R"(Usage: corvane [C] [S]
+       corvane --help | --version
+
+A multiple-choice Bible quiz for one to three players, in a terminal of at least 80 x 25.
+
+Command tail: the letter C anywhere selects the monochrome colours, S anywhere turns sound on
+(tunes and falling notes; beeps always sound), for example "corvane s" or "corvane cs".
+
+Keys:
+  menu          1 manual game (board), 2 automatic game, 3 printed quizzes
+  question      a-d answer; Up/Down (or H/P) move the bar and Enter answers
+  board         arrows move the box, Enter picks the cell, F2 starts a new round
+  anywhere      Esc opens the quit box: y quits, any other key goes on
+  waits         any key goes on
+
+Files: the question bank cat1.dat to cat5.dat, and corvane.set, which keeps the printer code.
+Started in a directory that holds any of them, corvane works there. Otherwise it works in
+$XDG_DATA_HOME/corvane (by default ~/.local/share/corvane), made on first use and filled with the
+installed question bank; a bank of your own put there is never overwritten. A printout goes to
+corvane.prn in the directory where corvane was started.
+
+Environment:
+  CORVANE_PRINTER  where printouts go: a file, a printer device such as /dev/usb/lp0, or
+                   "|command" to pipe them to a command, for example "|lp -o raw"
+  CORVANE_AUDIO    auto (the default: the sound device, silent without one), none, or
+                   wav:PATH to write the sound to a WAV file
+  NO_COLOR         when set and not empty, the screen is shown without colours
+
+Exit status: 0 after a normal end, 1 after an error report or a screen that reports missing
+files, 2 for a setting that cannot be used. After a kill -9 the terminal may be left raw: type
+reset and Enter to get it back.
+
+See corvane(6) and corvane-data(1).
+)";
+
+const std::string_view VersionText = "corvane 4.0 (Corvane and Tolvara " CORVANE_PACKAGE_VERSION ")\n";
+
+}  // namespace quiz

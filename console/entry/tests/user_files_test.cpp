@@ -1,0 +1,85 @@
+#include "console/entry/user_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/headless/scratch_dir.hpp"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+class UserFiles : public ::testing::Test {
+protected:
+    ScratchDir scratch{"user-files"};
+    const fs::path start = scratch.path() / "start";
+    const fs::path installed = scratch.path() / "share";
+    const fs::path user = scratch.path() / "home" / "corvane";
+    const ProgramFiles files{"corvane", {"bank.dat", "settings"}, {"bank.dat"}};
+
+    void SetUp() override {
+        fs::create_directories(start);
+        fs::create_directories(installed);
+        write(installed / "bank.dat", "shipped bank 1");
+    }
+    fs::path choose() { return chooseFilesDirectory(files, start, user, {installed}); }
+};
+
+TEST_F(UserFiles, AStartingDirectoryWithAnyOfTheFilesIsUsedAsItIs) {
+    write(start / "settings", "mine");
+    EXPECT_EQ(choose(), start);
+    EXPECT_FALSE(fs::exists(user)) << "no per-user directory is made";
+    EXPECT_FALSE(fs::exists(start / "bank.dat")) << "nothing is copied into the starting directory";
+}
+
+TEST_F(UserFiles, TheUserDirectoryIsMadeOnceFilledAndNeverOverwritesTheUsersFiles) {
+    EXPECT_EQ(choose(), user);
+    EXPECT_EQ(read(user / "bank.dat"), "shipped bank 1");
+    EXPECT_TRUE(fs::is_empty(start));
+
+    // A newer installed bank replaces a copy the user left as it came ...
+    write(installed / "bank.dat", "shipped bank 2");
+    EXPECT_EQ(choose(), user);
+    EXPECT_EQ(read(user / "bank.dat"), "shipped bank 2");
+
+    // ... but never one the user changed, nor the program's own files.
+    write(user / "bank.dat", "a teacher's own bank");
+    write(user / "settings", "the user's settings");
+    write(installed / "bank.dat", "shipped bank 3");
+    EXPECT_EQ(choose(), user);
+    EXPECT_EQ(read(user / "bank.dat"), "a teacher's own bank");
+    EXPECT_EQ(read(user / "settings"), "the user's settings");
+    EXPECT_TRUE(fs::is_empty(start));
+}
+
+TEST_F(UserFiles, AFileThatWasThereBeforeAnyCopyIsTheUsers) {
+    fs::create_directories(user);
+    write(user / "bank.dat", "put there by hand");
+    EXPECT_EQ(choose(), user);
+    EXPECT_EQ(read(user / "bank.dat"), "put there by hand");
+}
+
+TEST(UserDataDirectory, FollowsXdgDataHomeThenHome) {
+    EXPECT_EQ(userDataDirectory("tolvara", "/data", "/home/ann"), fs::path("/data/tolvara"));
+    EXPECT_EQ(userDataDirectory("tolvara", nullptr, "/home/ann"), fs::path("/home/ann/.local/share/tolvara"));
+    EXPECT_EQ(userDataDirectory("tolvara", "relative", "/home/ann"), fs::path("/home/ann/.local/share/tolvara"))
+        << "a relative XDG_DATA_HOME is ignored";
+    EXPECT_EQ(installedDataDirectories("tolvara", "/usr/bin/tolvara").front(), fs::path("/usr/share/tolvara"));
+}
+
+}  // namespace
+}  // namespace console

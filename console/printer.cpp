@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/devices/pdf/pdf_printer.hpp"
 #include "console/errors.hpp"
 #include "console/screen_model.hpp"
 
@@ -275,6 +276,7 @@ std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::fil
     if (setting == nullptr || *setting == '\0') return std::make_unique<FilePrinter>(directory / "corvane.prn");
     const std::string text = setting;
     if (text[0] == '|') return std::make_unique<CommandPrinter>(text.substr(1));
+    if (namesPdfFile(text)) return openPdfPrinter(text);
     struct stat st{};
     const std::filesystem::path path = text;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return std::make_unique<DevicePrinter>(path);

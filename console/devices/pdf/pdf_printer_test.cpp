@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "console/devices/pdf/pdf_readback.hpp"
 #include "console/devices/pdf/pdf_render.hpp"
 #include "console/errors.hpp"
+#include "console/headless/full_disk.hpp"
 #include "console/headless/read_only_dir.hpp"
 #include "console/headless/scratch_dir.hpp"
 #include "console/tests/error_of.hpp"
@@ -224,7 +224,7 @@ TEST_F(PdfPrinterTest, TheFileTakesItsPlaceOnlyWhenThePrintoutIsComplete) {
     EXPECT_EQ(pdfPageLines(pdf, systemPaperSize()).at(0).at(1), "second") << "the run's whole printout";
 }
 
-TEST_F(PdfPrinterTest, ATargetThatCannotBeWrittenIsNoPrinterAndAFullDiskIsReported) {
+TEST_F(PdfPrinterTest, ATargetThatCannotBeWrittenIsNoPrinter) {
     auto missing = openPdfPrinter(dir / "no-such-directory" / "quiz.pdf");
     EXPECT_EQ(errorOf([&] { missing->write("x\r\n"); }), ErrorNumber::DeviceUnavailable);
 
@@ -239,29 +239,6 @@ TEST_F(PdfPrinterTest, ATargetThatCannotBeWrittenIsNoPrinterAndAFullDiskIsReport
     onADirectory->write("x\r\n");
     EXPECT_EQ(errorOf([&] { onADirectory->finish(); }), ErrorNumber::DeviceUnavailable) << "a directory in the way";
 }
-
-// A small disk of its own, filled up but for a few bytes: a tmpfs, which needs root.
-class FullDisk {
-public:
-    explicit FullDisk(const fs::path& path) : path_(path) {
-        fs::create_directories(path_);
-        if (::geteuid() != 0 || ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=256k") != 0) return;
-        mounted_ = true;
-    }
-    ~FullDisk() {
-        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    void fill() {
-        std::ofstream filler(path_ / "filler", std::ios::binary);
-        const std::string block(4096, 'f');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
-    }
-
-private:
-    fs::path path_;
-    bool mounted_ = false;
-};
 
 TEST_F(PdfPrinterTest, AFullDiskIs61AndTheEarlierPdfStaysWhole) {
     FullDisk disk(dir / "disk");

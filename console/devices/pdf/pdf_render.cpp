@@ -15,6 +15,20 @@
 #include "console/devices/pdf/printout_pages.hpp"
 #include "console/errors.hpp"
 
+// fontconfig loses a few bytes, once per process, while it parses the system's font
+// configuration; the leak checker of a sanitizer build is told, so that it reports only ours. Its
+// quick stack walk stops in fontconfig, so only the library's name can pick the leak out.
+#if defined(__SANITIZE_ADDRESS__)
+#define CONSOLE_PDF_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CONSOLE_PDF_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef CONSOLE_PDF_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace console {
 
 PaperSize systemPaperSize() {

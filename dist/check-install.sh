@@ -25,7 +25,7 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
-for program in corvane tolvara corvane-bank tolvara-year tolvara-plan; do
+for program in corvane tolvara corvane-bank tolvara-year tolvara-plan corvane-pdf; do
     [ -x "$work/prefix/bin/$program" ] || fail "bin/$program is not installed"
 done
 mkdir -p "$work/home" "$work/start"

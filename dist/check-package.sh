@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 contents=$(dpkg-deb -c "$deb")
-for program in corvane tolvara corvane-bank tolvara-year tolvara-plan; do
+for program in corvane tolvara corvane-bank tolvara-year tolvara-plan corvane-pdf; do
     echo "$contents" | grep -q "\./usr/bin/$program\$" || { echo "FAIL: usr/bin/$program is not in $deb"; status=1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)

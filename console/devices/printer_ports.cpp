@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/devices/file_descriptor.hpp"
+#include "console/devices/pdf/pdf_printer.hpp"
 #include "console/errors.hpp"
 
 namespace console {
@@ -118,6 +119,7 @@ std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::fil
     if (setting == nullptr || *setting == '\0') return std::make_unique<FilePrinter>(defaultFile);
     const std::string text = setting;
     if (text[0] == '|') return openCommandPrinter(std::string_view(text).substr(1));
+    if (namesPdfFile(text)) return openPdfPrinter(text);
     struct stat st{};
     const std::filesystem::path path = text;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return std::make_unique<DevicePrinter>(path);

@@ -9,7 +9,8 @@
 namespace console {
 
 // From the program's printer setting: null or empty means `defaultFile` (created anew by the first
-// byte a run prints), "|command" pipes to a shell command, anything else names a file or device.
+// byte a run prints), "|command" pipes to a shell command, a path ending in ".pdf" (any case) is a
+// PDF file, anything else names a file or device.
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::filesystem::path& defaultFile);
 
 // The parts the ports share.

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "console/devices/pdf/pdf_printer.hpp"
+#include "console/devices/pdf/pdf_readback.hpp"
+#include "console/devices/pdf/pdf_render.hpp"
+#include "console/errors.hpp"
+#include "console/headless/full_disk.hpp"
+#include "console/headless/read_only_dir.hpp"
+#include "console/headless/scratch_dir.hpp"
+#include "console/tests/error_of.hpp"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pdf_readback;
+
+// Sets the paper that libpaper reads for the life of the object.
+class PaperSetting {
+public:
+    PaperSetting(const char* papersize, const char* paperconf = nullptr)
+        : papersize_(saved("PAPERSIZE")), paperconf_(saved("PAPERCONF")) {
+        set("PAPERSIZE", papersize);
+        set("PAPERCONF", paperconf);
+    }
+    ~PaperSetting() {
+        set("PAPERSIZE", papersize_ ? papersize_->c_str() : nullptr);
+        set("PAPERCONF", paperconf_ ? paperconf_->c_str() : nullptr);
+    }
+
+private:
+    static std::optional<std::string> saved(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void set(const char* name, const char* value) {
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    std::optional<std::string> papersize_;
+    std::optional<std::string> paperconf_;
+};
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::set<std::string> filesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+void print(const fs::path& target, const std::string& bytes) {
+    auto port = openPdfPrinter(target);
+    port->write(bytes);
+    port->finish();
+}
+
+class PdfPrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
+    }
+    ScratchDir scratch{"pdf-printer"};
+    const fs::path& dir = scratch.path();
+};
+
+TEST(PdfSetting, APathEndingInPdfInAnyCaseIsAPdfFile) {
+    struct Case {
+        const char* setting;
+        bool pdf;
+    };
+    const Case cases[] = {{"quiz.pdf", true}, {"/tmp/Quiz.PDF", true}, {"a.Pdf", true}, {"pdf", false},
+                          {"quiz.pdf.prn", false}, {"quizpdf", false}, {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(namesPdfFile(c.setting), c.pdf) << c.setting;
+}
+
+TEST(PaperSize, PapersizeThenThePaperFileThenLetter) {
+    ScratchDir scratch{"paper"};
+    const fs::path a4File = scratch.path() / "papersize";
+    std::ofstream(a4File) << "a4\n";
+    const std::string conf = a4File.string();
+    const std::string none = (scratch.path() / "none").string();
+    struct Case {
+        const char* papersize;
+        const char* paperconf;
+        double widthPt;
+        double heightPt;
+    };
+    const Case cases[] = {
+        {"letter", nullptr, 612, 792},  {"A4", none.c_str(), 595, 842},   {"letter", conf.c_str(), 612, 792},
+        {nullptr, conf.c_str(), 595, 842}, {nullptr, none.c_str(), 612, 792}, {"no-such-paper", none.c_str(), 612, 792},
+    };
+    for (const Case& c : cases) {
+        PaperSetting setting(c.papersize, c.paperconf);
+        const PaperSize paper = systemPaperSize();
+        EXPECT_EQ(std::lround(paper.widthPt), c.widthPt) << (c.papersize ? c.papersize : "unset");
+        EXPECT_EQ(std::lround(paper.heightPt), c.heightPt) << (c.papersize ? c.papersize : "unset");
+    }
+}
+
+// Code page 437 as text, sixteen to a line: every code but the printer's controls, and 255, the
+// no-break space, which reads back as a blank.
+std::string glyphLines() {
+    std::string out;
+    int inLine = 0;
+    for (int code = 1; code < 255; ++code) {
+        if (code == '\n' || code == '\f' || code == '\r' || code == 0x0F || code == 0x12 || code == 0x1B) continue;
+        out += static_cast<char>(code);
+        out += ' ';
+        if (++inLine == 16) {
+            out += "\r\n";
+            inLine = 0;
+        }
+    }
+    return out + "\r\n";
+}
+
+TEST_F(PdfPrinterTest, EachPrintedPageIsASheetWithTheSameTextLineByLine) {
+    std::string printout = "\r\n\r\n\x1B" "E   Heading in bold\x1B" "F\r\n\r\n" + glyphLines();
+    for (int i = 0; i < 60; ++i) printout += "\x1B" "4" + std::to_string(i) + "\x1B" "5 " + std::string(80, 'w') + "\r\n";
+    for (int i = 0; i < 60; ++i) printout += std::string(static_cast<std::size_t>(i), ' ') + "x\r\n";
+    struct Case {
+        const char* papersize;
+        PaperSize paper;
+        const char* name;
+    };
+    const Case cases[] = {{"letter", {612, 792}, "Letter"}, {"a4", {595.276, 841.89}, "A4"}};
+    for (const Case& c : cases) {
+        PaperSetting setting(c.papersize);
+        const fs::path pdf = dir / (std::string(c.name) + ".pdf");
+        print(pdf, printout);
+        const PdfInfo info = pdfInfo(pdf);
+        EXPECT_EQ(info.pages, 3) << c.name;
+        EXPECT_EQ(std::lround(info.widthPt), std::lround(c.paper.widthPt)) << c.name;
+        EXPECT_EQ(std::lround(info.heightPt), std::lround(c.paper.heightPt)) << c.name;
+        const auto expected = printoutTextPages(printout);
+        const auto pages = pdfPageLines(pdf, c.paper);
+        ASSERT_EQ(pages.size(), expected.size()) << c.name;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            for (std::size_t line = 0; line < 66; ++line) {
+                EXPECT_EQ(pages[p][line], expected[p][line]) << c.name << " page " << p + 1 << " line " << line + 1;
+            }
+        }
+    }
+    // The text stays text: what a reader would copy from the page.
+    const std::vector<std::string> layout = layoutPages(dir / "A4.pdf");
+    ASSERT_EQ(layout.size(), 3u);
+    EXPECT_NE(layout[0].find("Heading in bold"), std::string::npos);
+    EXPECT_NE(layout[0].find("╔ ╩ ╦ ╠ ═ ╬"), std::string::npos) << layout[0];
+}
+
+TEST_F(PdfPrinterTest, EachStyleHasItsFaceAndEachPitchItsWidth) {
+    struct Case {
+        std::string bytes;
+        std::string font;
+        double widthPt;  // of the word "abcd"
+    };
+    const Case cases[] = {
+        {"abcd", "DejaVuSansMono", 24},
+        {"\x1B" "Eabcd", "DejaVuSansMono-Bold", 24},
+        {"\x1B" "4abcd", "DejaVuSansMono-Oblique", 24},
+        {"\x1B" "E\x1B" "4abcd", "DejaVuSansMono-BoldOblique", 24},
+        {"\x1B" "Pabcd", "DejaVuSansMono", 28.8},
+        {"\x1B" "gabcd", "DejaVuSansMono", 19.2},
+        {"\x0F" "abcd", "DejaVuSansMono", 14.4},
+        {"\x1B" "-1abcd", "DejaVuSansMono", 24},
+    };
+    PaperSetting setting("letter");
+    for (const Case& c : cases) {
+        const fs::path pdf = dir / "style.pdf";
+        print(pdf, c.bytes + "\r\n");
+        const std::vector<std::string> fonts = pdfFonts(pdf);
+        EXPECT_EQ(fonts, std::vector<std::string>{c.font}) << testing::PrintToString(c.bytes);
+        const std::vector<PdfWord> words = pdfWords(pdf);
+        ASSERT_EQ(words.size(), 1u) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(words[0].text, U"abcd");
+        EXPECT_NEAR(words[0].xMaxPt - words[0].xMinPt, c.widthPt, 0.05) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST_F(PdfPrinterTest, TheFileTakesItsPlaceOnlyWhenThePrintoutIsComplete) {
+    const fs::path pdf = dir / "quiz.pdf";
+    std::ofstream(pdf) << "an earlier PDF";
+    {
+        auto port = openPdfPrinter(pdf);
+        port->write("half a printout\r\n");
+        EXPECT_EQ(read(pdf), "an earlier PDF");
+    }
+    EXPECT_EQ(read(pdf), "an earlier PDF") << "a printout that never finished";
+    EXPECT_EQ(filesIn(dir), std::set<std::string>{"quiz.pdf"}) << "nothing left beside it";
+
+    auto port = openPdfPrinter(pdf);
+    port->write("first\r\n");
+    port->finish();
+    EXPECT_EQ(read(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(filesIn(dir), std::set<std::string>{"quiz.pdf"});
+    struct stat st{};
+    ASSERT_EQ(::stat(pdf.c_str(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "as readable as any new file";
+
+    port->write("second\r\n");
+    port->finish();
+    EXPECT_EQ(pdfPageLines(pdf, systemPaperSize()).at(0).at(1), "second") << "the run's whole printout";
+}
+
+TEST_F(PdfPrinterTest, ATargetThatCannotBeWrittenIsNoPrinter) {
+    auto missing = openPdfPrinter(dir / "no-such-directory" / "quiz.pdf");
+    EXPECT_EQ(errorOf([&] { missing->write("x\r\n"); }), ErrorNumber::DeviceUnavailable);
+
+    ReadOnlyDir readOnly(dir / "read-only", [](const fs::path&) {});
+    if (readOnly.failure().empty()) {
+        auto port = openPdfPrinter(readOnly.path() / "quiz.pdf");
+        EXPECT_EQ(errorOf([&] { port->write("x\r\n"); }), ErrorNumber::DeviceUnavailable) << "write-protected";
+    }
+
+    std::filesystem::create_directory(dir / "taken.pdf");
+    auto onADirectory = openPdfPrinter(dir / "taken.pdf");
+    onADirectory->write("x\r\n");
+    EXPECT_EQ(errorOf([&] { onADirectory->finish(); }), ErrorNumber::DeviceUnavailable) << "a directory in the way";
+}
+
+TEST_F(PdfPrinterTest, AFullDiskIs61AndTheEarlierPdfStaysWhole) {
+    FullDisk disk(dir / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "a tmpfs of its own needs root";
+    const fs::path pdf = dir / "disk" / "quiz.pdf";
+    print(pdf, "the earlier printout\r\n");
+    const std::string earlier = read(pdf);
+    disk.fill();
+    auto port = openPdfPrinter(pdf);
+    port->write("the new printout\r\n");
+    EXPECT_EQ(errorOf([&] { port->finish(); }), ErrorNumber::DiskFull);
+    EXPECT_EQ(read(pdf), earlier);
+    EXPECT_EQ(filesIn(dir / "disk"), (std::set<std::string>{"filler", "quiz.pdf"}));
+}
+
+}  // namespace
+}  // namespace console

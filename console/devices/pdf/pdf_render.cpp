@@ -1,0 +1,187 @@
+#include "console/devices/pdf/pdf_render.hpp"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <paper.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+#include "console/cp437.hpp"
+#include "console/devices/pdf/printout_pages.hpp"
+#include "console/errors.hpp"
+
+// fontconfig loses a few bytes, once per process, while it parses the system's font
+// configuration; the leak checker of a sanitizer build is told, so that it reports only ours. Its
+// quick stack walk stops in fontconfig, so only the library's name can pick the leak out.
+#if defined(__SANITIZE_ADDRESS__)
+#define CONSOLE_PDF_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CONSOLE_PDF_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef CONSOLE_PDF_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+namespace console {
+
+PaperSize systemPaperSize() {
+    paperinit();
+    char* name = systempapername();
+    const struct paper* info = name != nullptr && *name != '\0' ? paperinfo(name) : nullptr;
+    if (info == nullptr) info = paperinfo(defaultpapername());
+    std::free(name);
+    PaperSize size;
+    if (info != nullptr) size = {paperpswidth(info), paperpsheight(info)};
+    paperdone();
+    return size;
+}
+
+namespace {
+
+constexpr double PointsPerInch = 72;
+constexpr double LineHeightPt = PointsPerInch / LinesPerInch;
+constexpr double PointsPerUnit = PointsPerInch / PrinterUnitsPerInch;
+constexpr double PageWidthPt = CarriageUnits * PointsPerUnit;
+constexpr double PageHeightPt = LinesPerPage * LineHeightPt;
+constexpr double UnderlineDropPt = 1.6;
+constexpr double UnderlineThicknessPt = 0.6;
+constexpr const char* FontFamily = "DejaVu Sans Mono";
+
+struct CairoDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    void operator()(cairo_font_face_t* face) const { cairo_font_face_destroy(face); }
+    void operator()(cairo_scaled_font_t* font) const { cairo_scaled_font_destroy(font); }
+    void operator()(cairo_font_options_t* options) const { cairo_font_options_destroy(options); }
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, CairoDeleter>;
+
+bool holdsEveryGlyph(FcPattern* font) {
+    FcCharSet* glyphs = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &glyphs) != FcResultMatch) return false;
+    for (int code = 0; code < 256; ++code) {
+        if (!FcCharSetHasChar(glyphs, cp437ToUnicode(static_cast<std::uint8_t>(code)))) return false;
+    }
+    return true;
+}
+
+Owned<cairo_font_face_t> loadFace(const TextStyle& style) {
+    Owned<FcPattern> pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(FontFamily));
+    FcPatternAddInteger(pattern.get(), FC_SPACING, FC_MONO);
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, style.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, style.italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    Owned<FcPattern> match(FcFontMatch(nullptr, pattern.get(), &result));
+    int spacing = 0;
+    // Whatever fontconfig offers in its place must still be monospaced and hold every glyph, or
+    // the columns and the box drawing would come out wrong.
+    if (match == nullptr || FcPatternGetInteger(match.get(), FC_SPACING, 0, &spacing) != FcResultMatch ||
+        spacing != FC_MONO || !holdsEveryGlyph(match.get())) {
+        throw RuntimeError(ErrorNumber::DeviceUnavailable,
+                           std::string("no monospaced font with every code page 437 glyph; install ") + FontFamily);
+    }
+    return Owned<cairo_font_face_t>(cairo_ft_font_face_create_for_pattern(match.get()));
+}
+
+// The four faces and the font's shape, measured at a size of one point.
+struct PrinterFont {
+    std::array<Owned<cairo_font_face_t>, 4> faces;
+    double advanceEm = 0.6;
+    double ascentEm = 0.9;
+    double heightEm = 1.2;
+
+    cairo_font_face_t* face(const TextStyle& style) const {
+        return faces[(style.bold ? 1 : 0) + (style.italic ? 2 : 0)].get();
+    }
+};
+
+PrinterFont loadPrinterFont(const cairo_font_options_t* options) {
+    PrinterFont font;
+    for (int i = 0; i < 4; ++i) font.faces[i] = loadFace(TextStyle{(i & 1) != 0, (i & 2) != 0, false});
+    cairo_matrix_t unit;
+    cairo_matrix_init_identity(&unit);
+    Owned<cairo_scaled_font_t> scaled(cairo_scaled_font_create(font.faces[0].get(), &unit, &unit, options));
+    if (cairo_scaled_font_status(scaled.get()) != CAIRO_STATUS_SUCCESS) {
+        throw RuntimeError(ErrorNumber::DeviceIoError, cairo_status_to_string(cairo_scaled_font_status(scaled.get())));
+    }
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(scaled.get(), &extents);
+    cairo_text_extents_t zero;
+    cairo_scaled_font_text_extents(scaled.get(), "0", &zero);
+    font.advanceEm = zero.x_advance;
+    font.ascentEm = extents.ascent;
+    font.heightEm = extents.ascent + extents.descent;
+    return font;
+}
+
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void drawRun(cairo_t* cr, const PrinterFont& font, const TextRun& run, double baselinePt, double sizePt) {
+    std::string utf8;
+    for (char32_t ch : run.text) appendUtf8(utf8, ch);
+    const double pitchPt = run.pitchUnits * PointsPerUnit;
+    const double xPt = run.startUnits * PointsPerUnit;
+    cairo_set_font_face(cr, font.face(run.style));
+    // The pitch narrows or widens the characters, as on the printer; their height stays.
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, pitchPt / font.advanceEm, sizePt);
+    cairo_set_font_matrix(cr, &matrix);
+    cairo_move_to(cr, xPt, baselinePt);
+    cairo_show_text(cr, utf8.c_str());
+    if (run.style.underline) {
+        cairo_rectangle(cr, xPt, baselinePt + UnderlineDropPt, pitchPt * static_cast<double>(run.text.size()),
+                        UnderlineThicknessPt);
+        cairo_fill(cr);
+    }
+}
+
+}  // namespace
+
+std::string printoutPdf(std::string_view printout, PaperSize paper) {
+    const std::vector<PrintedPage> pages = printoutPages(printout);
+    Owned<cairo_font_options_t> options(cairo_font_options_create());
+    // Unhinted, so every character advances by exactly its pitch.
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    const PrinterFont font = loadPrinterFont(options.get());
+
+    std::string pdf;
+    Owned<cairo_surface_t> surface(
+        cairo_pdf_surface_create_for_stream(appendToString, &pdf, paper.widthPt, paper.heightPt));
+    Owned<cairo_t> cr(cairo_create(surface.get()));
+    cairo_set_font_options(cr.get(), options.get());
+    const double scale = std::min({1.0, paper.widthPt / PageWidthPt, paper.heightPt / PageHeightPt});
+    cairo_translate(cr.get(), (paper.widthPt - PageWidthPt * scale) / 2, (paper.heightPt - PageHeightPt * scale) / 2);
+    cairo_scale(cr.get(), scale, scale);
+    // Characters as tall as a line, so that box-drawing lines join from one line to the next.
+    const double sizePt = LineHeightPt / font.heightEm;
+    for (const PrintedPage& page : pages) {
+        for (std::size_t line = 0; line < page.lines.size(); ++line) {
+            const double baselinePt = static_cast<double>(line) * LineHeightPt + font.ascentEm * sizePt;
+            for (const TextRun& run : page.lines[line]) drawRun(cr.get(), font, run, baselinePt, sizePt);
+        }
+        cairo_show_page(cr.get());
+    }
+    cairo_surface_finish(surface.get());
+    const cairo_status_t status =
+        cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS ? cairo_status(cr.get()) : cairo_surface_status(surface.get());
+    if (status != CAIRO_STATUS_SUCCESS) throw RuntimeError(ErrorNumber::DeviceIoError, cairo_status_to_string(status));
+    return pdf;
+}
+
+}  // namespace console

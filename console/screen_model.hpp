@@ -22,7 +22,7 @@ struct Cell {
 std::uint8_t makeAttribute(int foreground, int background);
 
 struct ScreenModel {
-    std::array<Cell, ScreenRows * ScreenColumns> cells{};
+    std::array<Cell, static_cast<std::size_t>(ScreenRows) * ScreenColumns> cells{};
     int cursorRow = 1;
     // 81 after a character was written in column 80: the next character or line end wraps.
     int cursorColumn = 1;

@@ -44,7 +44,7 @@ public:
     SdlSound(SDL_AudioDeviceID device, int bufferSamples)
         : device_(device), deviceBufferMs_(bufferSamples * 1000.0 / SampleRateHz) {
         // Room for a long tune, touched now so that its pages are not first faulted in play().
-        samples_.assign(static_cast<std::size_t>(20 * SampleRateHz), 0);
+        samples_.assign(std::size_t{20} * SampleRateHz, 0);
         SDL_PauseAudioDevice(device_, 0);
     }
     ~SdlSound() override {

@@ -59,7 +59,7 @@ struct QuestionScreen {
         }
         if (game.gameMode == GameMode::Manual) {
             con().printAt(2, 60, "difficulty: ");
-            con().printNumber(game.currentLevel * 100);
+            con().printNumber(game.currentLevel * 100LL);
         }
         con().color(FrameColour, background);
         con().printAt(3, 1, "\xDB" + std::string(78, '\xDC') + "\xDB");

@@ -16,7 +16,7 @@ struct SavedCell {
     std::uint8_t character = ' ';
     std::uint8_t attribute = 0;
 };
-using SavedCells = std::array<SavedCell, BoxRows * BoxColumns>;
+using SavedCells = std::array<SavedCell, static_cast<std::size_t>(BoxRows) * BoxColumns>;
 
 SavedCells saveCells(const console::Console& con) {
     SavedCells saved{};

@@ -64,7 +64,6 @@ ParsedBank parseBankSource(std::string_view text, const std::string& fileName) {
     int level = 0;
     std::array<int, Levels + 1> levelLine{};
     std::size_t i = 0;
-    const auto& Widths = QuestionRecordFields;
     while (i < lines.size()) {
         const std::string& line = lines[i];
         const int lineNumber = static_cast<int>(i) + 1;
@@ -107,9 +106,9 @@ ParsedBank parseBankSource(std::string_view text, const std::string& fileName) {
                 continue;
             }
             if (converted->empty()) problem(at, "the field \"" + std::string(Keys[k]) + "\" is empty");
-            if (static_cast<int>(converted->size()) > Widths[k]) {
+            if (static_cast<int>(converted->size()) > QuestionRecordFields[k]) {
                 problem(at, "\"" + std::string(Keys[k]) + "\" is " + std::to_string(converted->size()) +
-                                " characters, longer than its width of " + std::to_string(Widths[k]));
+                                " characters, longer than its width of " + std::to_string(QuestionRecordFields[k]));
             }
             switch (k) {
                 case 0: q.question = *converted; break;

@@ -133,8 +133,10 @@ PlanStats measurePlan(const VerseTable& table, const std::vector<Reading>& readi
         int length = 0;
         for (int v = r.first; v <= r.last; ++v) length += weights[static_cast<std::size_t>(v)];
         stats.lengths.push_back(length);
-        const bible::Chapter& c = table.chapters[bible::chapterOfVerse(table, r.last)];
-        if (r.last != c.firstVerse + c.verses - 1) ++stats.chapterSplits;
+        const bible::Chapter& end = table.chapters[bible::chapterOfVerse(table, r.last)];
+        const bool endsInside = r.last != end.firstVerse + end.verses - 1;
+        if (endsInside) ++stats.chapterSplits;
+        if (endsInside || table.chapters[bible::chapterOfVerse(table, r.first)].firstVerse != r.first) ++stats.partChapters;
     }
     if (!stats.lengths.empty()) {
         stats.shortest = *std::min_element(stats.lengths.begin(), stats.lengths.end());

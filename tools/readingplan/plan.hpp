@@ -52,6 +52,7 @@ struct PlanStats {
     int shortest = 0;
     int longest = 0;
     int chapterSplits = 0;     // readings that end inside a chapter
+    int partChapters = 0;      // readings that begin or end inside a chapter
     std::vector<int> lengths;  // the weight of each reading
     double ratio() const { return shortest > 0 ? static_cast<double>(longest) / shortest : 0.0; }
 };

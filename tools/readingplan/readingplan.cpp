@@ -67,7 +67,8 @@ std::string summary(const readingplan::PlanStats& stats, const std::vector<std::
     std::snprintf(ratio, sizeof ratio, "%.2f", stats.ratio());
     return "shortest reading " + std::to_string(stats.shortest) + " words (" + plan[shortest] + "), longest " +
            std::to_string(stats.longest) + " words (" + plan[longest] + "), ratio " + ratio + "; " +
-           std::to_string(stats.chapterSplits) + " readings end inside a chapter";
+           std::to_string(stats.chapterSplits) + " readings end inside a chapter, " +
+           std::to_string(stats.partChapters) + " begin or end inside one";
 }
 
 int generate(const std::string& tablePath, int count) {

@@ -63,6 +63,38 @@ TEST(FormatReading, UsesFullNamesUnlessTheReadingIsTooLong) {
     }
 }
 
+TEST(FormatSpan, NamesTheWholeWeekWhenItFitsAndTheLargestPartWhenNot) {
+    VerseTable table = fixture();
+    struct Case {
+        int first;
+        int last;
+        int width;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{7, 15, 19, "Psalms 1-3"},
+             Case{4, 8, 19, "Ruth 2-Psalm 1"},
+             Case{2, 12, 19, "Ruth 1:3-Psalm 3:1"},
+             Case{16, 25, 19, "Song 1-Obad."},
+             Case{2, 20, 15, "Ruth 1:3-Song 2"},
+             Case{2, 20, 13, "Ruth 2-Song 2"},
+             Case{2, 20, 10, "Psalms 1-3"},
+         }) {
+        EXPECT_EQ(formatSpan(table, c.first, c.last, BookStyle{}, c.width), c.text) << c.first << "-" << c.last;
+    }
+}
+
+TEST(PlanStats, CountsReadingsThatSplitAChapter) {
+    VerseTable table = fixture();
+    // Psalms 1:1-2:2, Psalms 2:3-3:4: one cut inside Psalm 2, two readings holding part of it.
+    const PlanStats stats = measurePlan(table, readingsOf(table, goodPlan));
+    EXPECT_EQ(stats.lengths, (std::vector<int>{7, 4, 5, 5, 5}));
+    EXPECT_EQ(stats.chapterSplits, 1);
+    EXPECT_EQ(stats.partChapters, 2);
+    EXPECT_EQ(stats.shortest, 4);
+    EXPECT_EQ(stats.longest, 7);
+}
+
 TEST(CheckPlan, AcceptsAPlanThatReadsEveryVerseOnceInOrder) {
     VerseTable table = fixture();
     EXPECT_TRUE(checkPlan(table, goodPlan, 5).empty());

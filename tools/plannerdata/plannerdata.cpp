@@ -3,7 +3,11 @@
 //
 //   plannerdata days [--partial] SOURCE OUTPUT
 //   plannerdata readings [--partial] SOURCE OUTPUT
-//   plannerdata check DAYS_SOURCE READINGS_SOURCE
+//   plannerdata check [--strict] DAYS_SOURCE READINGS_SOURCE VERSE_TABLE
+//
+// The check also holds each day's heading against the plan: a pause day's heading must name a
+// span within its week's readings. An ordinary day whose heading verse lies outside its reading is
+// listed as a note, and refused with --strict.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/bible/verse_table.hpp"
+#include "tools/plannerdata/heading_check.hpp"
 #include "tools/plannerdata/planner_sources.hpp"
 
 namespace {
@@ -22,7 +28,7 @@ using plannerdata::Extent;
 int usage() {
     std::cerr << "usage: plannerdata days [--partial] SOURCE OUTPUT\n"
                  "       plannerdata readings [--partial] SOURCE OUTPUT\n"
-                 "       plannerdata check DAYS_SOURCE READINGS_SOURCE\n";
+                 "       plannerdata check [--strict] DAYS_SOURCE READINGS_SOURCE VERSE_TABLE\n";
     return 2;
 }
 
@@ -75,12 +81,29 @@ int main(int argc, char** argv) {
     const std::string kind = args[0];
     args.erase(args.begin());
     if (kind == "check") {
-        if (args.size() != 2) return usage();
-        std::string days, readings;
+        const bool strict = !args.empty() && args[0] == "--strict";
+        if (strict) args.erase(args.begin());
+        if (args.size() != 3) return usage();
+        std::string days, readings, error;
         if (!readFile(args[0], days) || !readFile(args[1], readings)) return 1;
+        const auto table = bible::loadVerseTable(args[2], error);
+        if (!table) {
+            std::cerr << error << '\n';
+            return 1;
+        }
         const bool daysOk = report(args[0], plannerdata::compileDays(days));
         const bool readingsOk = report(args[1], plannerdata::compileReadings(readings));
-        return daysOk && readingsOk ? 0 : 1;
+        if (!daysOk || !readingsOk) return 1;
+        const plannerdata::HeadingCheck headings = plannerdata::checkHeadings(days, readings, *table);
+        for (const auto& r : headings.refusals) std::cerr << args[0] << ':' << r.line << ": " << r.reason << '\n';
+        for (const auto& m : headings.misplaced) {
+            std::cerr << args[0] << ':' << m.line << (strict ? ": " : ": note: ") << m.reason << '\n';
+        }
+        if (!headings.misplaced.empty() && !strict) {
+            std::cerr << args[0] << ": " << headings.misplaced.size()
+                      << " headings name a verse outside their day's reading\n";
+        }
+        return headings.refusals.empty() && (!strict || headings.misplaced.empty()) ? 0 : 1;
     }
     if (kind != "days" && kind != "readings") return usage();
     Extent extent = Extent::WholeYear;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "tools/bible/verse_table.hpp"
+#include "tools/plannerdata/heading_check.hpp"
 #include "tools/plannerdata/planner_sources.hpp"
 
 namespace plannerdata {
@@ -141,6 +143,83 @@ TEST(PlannerDataReadings, CompilesExactlyAYearOfShortReferences) {
         EXPECT_EQ(compiled.refusals.front().line, c.line) << c.what;
         EXPECT_EQ(compiled.refusals.front().reason, c.reason) << c.what;
     }
+}
+
+// Eight days over 21 verses: Ruth 1 (4 verses) and 2 (3), Psalms 1 (2), 2 (3) and 3 (4), Obadiah (5).
+struct HeadingFixture {
+    bible::VerseTable table;
+    std::string readings = "Ruth 1:1-2\nRuth 1:3-4\nRuth 2\nPsalm 1\nPsalm 2\nPsalm 3:1-2\nPsalm 3:3-4\nObadiah\n";
+    std::vector<std::string> headings{"Ruth 1:1 - In Moab",   "Ruth 1:4 - Orpah",    "Ruth 2:2 - Gleaning",
+                                      "Psalm 1:1 - Blessed",  "Psalm 2:1 - Why",     "Psalm 3:2 - Many",
+                                      "Ruth 1-Psalm 3*",      "Obadiah 1:4 - Eagle"};
+    HeadingFixture() {
+        std::string error;
+        table = *bible::parseVerseTable("8\tRuth\t1\t4\n8\tRuth\t2\t3\n19\tPsalms\t1\t2\n19\tPsalms\t2\t3\n"
+                                        "19\tPsalms\t3\t4\n31\tObadiah\t1\t5\n",
+                                        error);
+    }
+    // Day n's heading stands on line 3n - 1.
+    std::string days() const {
+        std::string source;
+        for (std::size_t n = 1; n <= headings.size(); ++n) {
+            source += "day " + std::to_string(n) + "\nheading: " + headings[n - 1] + "\ntext: T.\n";
+        }
+        return source;
+    }
+};
+
+TEST(PlannerDataHeadings, PauseDaysNameASpanOfTheirWeekAndOtherDaysAVerseOfTheirReading) {
+    const HeadingFixture good;
+    const HeadingCheck check = checkHeadings(good.days(), good.readings, good.table);
+    EXPECT_TRUE(check.refusals.empty()) << check.refusals.front().reason;
+    EXPECT_TRUE(check.misplaced.empty()) << check.misplaced.front().reason;
+
+    struct Case {
+        const char* what;
+        int day;
+        const char* heading;
+        const char* reason;  // empty: accepted
+        bool refused;        // a refusal, or only listed as misplaced
+    };
+    const Case cases[] = {
+        {"part of the week", 7, "Psalms 1-2*", "", true},
+        {"the week's last reading only", 7, "Psalm 3:3-4*", "", true},
+        {"past the week's end", 7, "Ruth 1-Obadiah*",
+         "heading: \"Ruth 1-Obadiah\" reaches past the week's readings, Ruth 1:1 to Psalms 3:4", true},
+        {"not a span", 7, "Pause: Ruth*", "heading: \"Pause: Ruth\" names no span: no book name", true},
+        {"a pause day without its star", 7, "Ruth 1-Psalm 3", "day 7 is a pause day: its heading must end in \"*\"",
+         true},
+        {"a star on an ordinary day", 3, "Ruth 2*", "day 3 is not a pause day: its heading must not hold \"*\"", true},
+        {"a verse of the day before", 2, "Ruth 1:1 - In Moab", "day 2: \"Ruth 1:1\" is not in the day's reading, Ruth 1:3-4",
+         false},
+        {"a verse running past the reading", 4, "Psalms 1:2-2:1 - On", "day 4: \"Psalms 1:2-2:1\" is not in the day's reading",
+         false},
+        {"no verse", 4, "Blessed is the man", "day 4: the heading names no verse before \" - \"", false},
+    };
+    for (const Case& c : cases) {
+        HeadingFixture fixture;
+        fixture.headings[static_cast<std::size_t>(c.day - 1)] = c.heading;
+        const HeadingCheck got = checkHeadings(fixture.days(), fixture.readings, fixture.table);
+        const std::vector<Refusal>& found = c.refused ? got.refusals : got.misplaced;
+        const std::vector<Refusal>& other = c.refused ? got.misplaced : got.refusals;
+        EXPECT_TRUE(other.empty()) << c.what;
+        if (*c.reason == '\0') {
+            EXPECT_TRUE(found.empty()) << c.what << ": " << found.front().reason;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.what;
+        EXPECT_EQ(found[0].line, 3 * c.day - 1) << c.what;
+        EXPECT_NE(found[0].reason.find(c.reason), std::string::npos) << c.what << ": " << found[0].reason;
+    }
+}
+
+TEST(PlannerDataHeadings, AReadingThatNamesNoVersesIsRefused) {
+    HeadingFixture fixture;
+    fixture.readings.replace(fixture.readings.find("Psalm 2\n"), 7, "Psalm 9");
+    const HeadingCheck check = checkHeadings(fixture.days(), fixture.readings, fixture.table);
+    ASSERT_EQ(check.refusals.size(), 1u);
+    EXPECT_EQ(check.refusals[0].line, 14);
+    EXPECT_EQ(check.refusals[0].reason, "the reading of day 5, \"Psalm 9\", names no run of verses");
 }
 
 }  // namespace

@@ -6,8 +6,19 @@
 #include <sstream>
 
 #include "console/cp437.hpp"
+#include "tools/bible/books.hpp"
 
 namespace questionbank {
+
+using quiz::ChoiceWidth;
+using quiz::QuestionRecordFields;
+using quiz::QuestionRecordLength;
+using quiz::QuestionWidth;
+using quiz::ReferenceWidth;
+constexpr int Levels = quiz::LevelCount;
+constexpr int PerLevel = quiz::RecordsPerLevel;
+// The source's key for each field of the record, in the record's order.
+constexpr std::array<std::string_view, QuestionRecordFields.size()> Keys = {"q", "a", "b", "c", "d", "answer", "ref"};
 
 std::string Problem::text() const { return file + ":" + std::to_string(line) + ": " + reason; }
 
@@ -53,9 +64,6 @@ ParsedBank parseBankSource(std::string_view text, const std::string& fileName) {
     int level = 0;
     std::array<int, Levels + 1> levelLine{};
     std::size_t i = 0;
-    static constexpr std::array<std::string_view, 7> Keys = {"q", "a", "b", "c", "d", "answer", "ref"};
-    static constexpr std::array<int, 7> Widths = {QuestionWidth, ChoiceWidth, ChoiceWidth, ChoiceWidth,
-                                                  ChoiceWidth,   1,           ReferenceWidth};
     while (i < lines.size()) {
         const std::string& line = lines[i];
         const int lineNumber = static_cast<int>(i) + 1;
@@ -98,9 +106,9 @@ ParsedBank parseBankSource(std::string_view text, const std::string& fileName) {
                 continue;
             }
             if (converted->empty()) problem(at, "the field \"" + std::string(Keys[k]) + "\" is empty");
-            if (static_cast<int>(converted->size()) > Widths[k]) {
+            if (static_cast<int>(converted->size()) > QuestionRecordFields[k]) {
                 problem(at, "\"" + std::string(Keys[k]) + "\" is " + std::to_string(converted->size()) +
-                                " characters, longer than its width of " + std::to_string(Widths[k]));
+                                " characters, longer than its width of " + std::to_string(QuestionRecordFields[k]));
             }
             switch (k) {
                 case 0: q.question = *converted; break;
@@ -160,58 +168,21 @@ std::string compileCategory(const std::vector<SourceQuestion>& questions) {
 std::string decompileCategory(std::string_view bytes, int category) {
     std::ostringstream out;
     out << "# Category " << category << ", decompiled\n";
-    const std::size_t records = bytes.size() / RecordLength;
+    const std::size_t records = bytes.size() / QuestionRecordLength;
     for (std::size_t r = 0; r < records; ++r) {
         if (r % PerLevel == 0) out << "\nlevel " << (r / PerLevel + 1) << "\n";
-        const std::string_view record = bytes.substr(r * RecordLength, RecordLength);
-        auto field = [&](std::size_t offset, std::size_t width) {
-            return console::cp437ToUtf8(trimRight(std::string(record.substr(offset, width))));
-        };
-        out << "\nq: " << field(0, 80) << "\n";
-        out << "a: " << field(80, 30) << "\nb: " << field(110, 30) << "\nc: " << field(140, 30)
-            << "\nd: " << field(170, 30) << "\n";
-        out << "answer: " << field(200, 1) << "\nref: " << field(201, 13) << "\n";
+        std::string_view record = bytes.substr(r * QuestionRecordLength, QuestionRecordLength);
+        out << "\n";
+        for (std::size_t k = 0; k < Keys.size(); ++k) {
+            const std::size_t width = static_cast<std::size_t>(QuestionRecordFields[k]);
+            out << Keys[k] << ": " << console::cp437ToUtf8(trimRight(std::string(record.substr(0, width)))) << "\n";
+            record.remove_prefix(width);
+        }
     }
     return out.str();
 }
 
-VerseTable parseVerseTable(std::string_view text) {
-    VerseTable table;
-    for (const std::string& line : splitLines(text)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string book;
-        std::string name;
-        std::string chapter;
-        std::string verses;
-        std::getline(fields, book, '\t');
-        std::getline(fields, name, '\t');
-        std::getline(fields, chapter, '\t');
-        std::getline(fields, verses, '\t');
-        const int bookNumber = std::stoi(book);
-        if (static_cast<int>(table.bookNames.size()) < bookNumber) {
-            table.bookNames.resize(static_cast<std::size_t>(bookNumber));
-            table.versesPerChapter.resize(static_cast<std::size_t>(bookNumber));
-        }
-        table.bookNames[bookNumber - 1] = name;
-        table.versesPerChapter[bookNumber - 1].push_back(std::stoi(verses));
-    }
-    return table;
-}
-
 namespace {
-
-// The short book forms the references use, in canonical order.
-constexpr std::array<std::string_view, 66> BookForms = {
-    "Gen.",     "Ex.",      "Lev.",     "Num.",  "Deut.",    "Josh.",   "Judg.",    "Ruth",     "1 Sam.",
-    "2 Sam.",   "1 Kings",  "2 Kings",  "1 Chr.", "2 Chr.",  "Ezra",    "Neh.",     "Esth.",    "Job",
-    "Ps.",      "Prov.",    "Eccl.",    "Song",  "Isa.",     "Jer.",    "Lam.",     "Ezek.",    "Dan.",
-    "Hos.",     "Joel",     "Amos",     "Obad.", "Jonah",    "Mic.",    "Nah.",     "Hab.",     "Zeph.",
-    "Hag.",     "Zech.",    "Mal.",     "Matt.", "Mark",     "Luke",    "John",     "Acts",     "Rom.",
-    "1 Cor.",   "2 Cor.",   "Gal.",     "Eph.",  "Phil.",    "Col.",    "1 Thess.", "2 Thess.", "1 Tim.",
-    "2 Tim.",   "Titus",    "Philem.",  "Heb.",  "James",    "1 Pet.",  "2 Pet.",   "1 John",   "2 John",
-    "3 John",   "Jude",     "Rev.",
-};
 
 bool readNumber(std::string_view text, std::size_t& i, int& value) {
     if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
@@ -226,19 +197,20 @@ bool readNumber(std::string_view text, std::size_t& i, int& value) {
 
 }  // namespace
 
-std::string referenceProblem(std::string_view reference, const VerseTable& verses) {
+std::string referenceProblem(std::string_view reference, const bible::VerseTable& verses) {
     int book = 0;
     std::size_t i = 0;
-    for (int b = 0; b < 66; ++b) {
-        const std::string_view form = BookForms[b];
+    for (int b = 1; b <= bible::BookCount; ++b) {
+        const std::string_view form = bible::bookAbbreviation(b);
         if (reference.size() > form.size() && reference.substr(0, form.size()) == form && reference[form.size()] == ' ') {
-            book = b + 1;
+            book = b;
             i = form.size() + 1;
             break;
         }
     }
     if (book == 0) return "the reference names no book in the short forms";
-    if (book > static_cast<int>(verses.versesPerChapter.size())) return "the verse table has no such book";
+    const bible::Book* found = bible::findBook(verses, book);
+    if (found == nullptr) return "the verse table has no such book";
     int chapter = 0;
     int first = 0;
     int last = 0;
@@ -252,13 +224,12 @@ std::string referenceProblem(std::string_view reference, const VerseTable& verse
         if (!readNumber(reference, i, last)) return "a verse range needs its last verse";
     }
     if (i != reference.size()) return "the reference has text after its verses";
-    const auto& chapters = verses.versesPerChapter[book - 1];
-    if (chapter < 1 || chapter > static_cast<int>(chapters.size())) {
-        return verses.bookNames[book - 1] + " has no chapter " + std::to_string(chapter);
-    }
-    const int count = chapters[chapter - 1];
+    const std::string name(bible::fullBookName(book));
+    const bible::Chapter* inBook = bible::findChapter(verses, book, chapter);
+    if (inBook == nullptr) return name + " has no chapter " + std::to_string(chapter);
+    const int count = inBook->verses;
     if (first < 1 || last > count || last < first) {
-        return verses.bookNames[book - 1] + " " + std::to_string(chapter) + " has verses 1-" + std::to_string(count);
+        return name + " " + std::to_string(chapter) + " has verses 1-" + std::to_string(count);
     }
     return {};
 }
@@ -282,7 +253,7 @@ std::string folded(std::string_view text) {
 
 }  // namespace
 
-std::vector<Problem> checkBank(const std::vector<NamedBank>& bank, const VerseTable& verses) {
+std::vector<Problem> checkBank(const std::vector<NamedBank>& bank, const bible::VerseTable& verses) {
     std::vector<Problem> problems;
     std::map<std::string, std::string> seen;  // folded question -> where it first stood
     for (const auto& file : bank) {
@@ -344,13 +315,13 @@ std::vector<Problem> checkBank(const std::vector<NamedBank>& bank, const VerseTa
 
 std::string fixtureCategory(int category) {
     std::vector<SourceQuestion> questions;
-    for (int r = 1; r <= Levels * PerLevel; ++r) {
+    for (int r = 1; r <= quiz::RecordsPerFile; ++r) {
         SourceQuestion q;
         const std::string where = std::to_string(category) + "-" + std::to_string(r);
         q.level = (r - 1) / PerLevel + 1;
         q.question = "Question " + where;
-        for (int c = 0; c < 4; ++c) q.choices[c] = std::string("Choice ") + static_cast<char>('a' + c) + " of " + where;
-        q.answer = static_cast<char>('a' + (r - 1) % 4);
+        for (int c = 0; c < quiz::ChoiceCount; ++c) q.choices[c] = std::string("Choice ") + static_cast<char>('a' + c) + " of " + where;
+        q.answer = static_cast<char>('a' + (r - 1) % quiz::ChoiceCount);
         q.reference = "Ref " + std::to_string(category) + ":" + std::to_string(r);
         questions.push_back(q);
     }

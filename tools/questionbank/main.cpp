@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     if (command == "decompile" && argc == 4) {
         std::string bytes;
         if (!readFile(argv[2], bytes)) return 1;
-        if (bytes.size() % questionbank::RecordLength != 0) {
+        if (bytes.size() % quiz::QuestionRecordLength != 0) {
             std::cerr << argv[2] << ": " << bytes.size() << " bytes is not a whole number of records\n";
             return 1;
         }
@@ -71,7 +71,12 @@ int main(int argc, char** argv) {
     if (command == "check" && argc >= 4) {
         std::string tableText;
         if (!readFile(argv[2], tableText)) return 1;
-        const auto verses = questionbank::parseVerseTable(tableText);
+        std::string error;
+        const auto verses = bible::parseVerseTable(tableText, error);
+        if (!verses) {
+            std::cerr << argv[2] << ": " << error << "\n";
+            return 1;
+        }
         std::vector<questionbank::NamedBank> bank;
         std::vector<questionbank::Problem> problems;
         for (int i = 3; i < argc; ++i) {
@@ -81,14 +86,14 @@ int main(int argc, char** argv) {
             problems.insert(problems.end(), parsed.problems.begin(), parsed.problems.end());
             bank.push_back({argv[i], std::move(parsed.questions)});
         }
-        const auto found = questionbank::checkBank(bank, verses);
+        const auto found = questionbank::checkBank(bank, *verses);
         problems.insert(problems.end(), found.begin(), found.end());
         if (problems.empty()) std::cout << "question bank: " << bank.size() << " files pass every check\n";
         return report(problems);
     }
     if (command == "fixture" && argc == 3) {
         std::filesystem::create_directories(argv[2]);
-        for (int category = 1; category <= 5; ++category) {
+        for (int category = 1; category <= quiz::CategoryCount; ++category) {
             const auto path = std::filesystem::path(argv[2]) / ("cat" + std::to_string(category) + ".dat");
             if (!writeFile(path.string(), questionbank::fixtureCategory(category))) return 1;
         }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -82,16 +81,16 @@ TEST(QuestionSource, ALevelWithOtherThanThirtyQuestionsIsRefused) {
     EXPECT_NE(bank.problems[0].reason.find("has 29 questions"), std::string::npos);
 }
 
-VerseTable verses() {
-    std::ifstream in(VERSE_TABLE);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return parseVerseTable(s.str());
+bible::VerseTable verses() {
+    std::string error;
+    auto table = bible::loadVerseTable(VERSE_TABLE, error);
+    EXPECT_TRUE(table) << error;
+    return table ? *table : bible::VerseTable{};
 }
 
 TEST(BankCheck, ReferencesMustNameAnExistingVerse) {
-    const VerseTable table = verses();
-    ASSERT_EQ(table.bookNames.size(), 66u);
+    const bible::VerseTable table = verses();
+    ASSERT_EQ(table.books.size(), 66u);
     struct Case { const char* reference; bool good; };
     const Case cases[] = {
         {"Gen. 6:14", true},    {"1 Sam. 17:49", true}, {"Song 2:1", true},     {"Rev. 21:21", true},
@@ -106,7 +105,7 @@ TEST(BankCheck, ReferencesMustNameAnExistingVerse) {
 }
 
 TEST(BankCheck, DuplicatesAcrossFilesAndUnevenOrPatternedLettersAreFound) {
-    const VerseTable table = verses();
+    const bible::VerseTable table = verses();
     auto bank = parseBankSource(validSource(), "cat1.txt");
     ASSERT_TRUE(bank.problems.empty());
     NamedBank first{"cat1.txt", bank.questions};

@@ -1,87 +1,72 @@
-// Reading references ("Genesis 1-3", "Psalm 119:1-88", "Ruth 4; 1 Sam. 1-2"):
-// the verse table they are checked against, parsing, the one house style they
-// are written in, the plan checker and the balanced plan generator.
 #pragma once
-
-#include <iosfwd>
-#include <optional>
+// The planner's reading plan: one reference a day, read against the Bible table. The house style
+// it is written in, the check every plan must pass, and the generator of a plan balanced by words.
+#include <array>
 #include <string>
 #include <vector>
 
+#include "tools/bible/books.hpp"
+#include "tools/bible/verse_table.hpp"
+
 namespace readingplan {
 
-inline constexpr int maxReferenceLength = 20;
+using bible::VerseTable;
 
-struct Chapter {
-    int book = 0;     // 1..66
-    int chapter = 0;  // 1-based within the book
-    int verses = 0;
-    int firstVerse = 0;  // index of its verse 1 in the whole table, from 0
-};
+inline constexpr int MaxReferenceLength = 20;
+// The longest reading takes at most this many times as long to read as the shortest.
+inline constexpr double MaxLengthRatio = 1.5;
 
-struct Book {
-    int number = 0;
-    int firstChapter = 0;  // index into VerseTable::chapters
-    int chapterCount = 0;
-};
+// Which books a plan writes by their abbreviation, indexed by book number.
+using BookStyle = std::array<bool, bible::BookCount + 1>;
 
-// One line per chapter, books ascending; a fixture may hold only some books.
-struct VerseTable {
-    std::vector<Chapter> chapters;
-    std::vector<Book> books;
-    int totalVerses = 0;
-};
+// The verses [first, last] (table-wide numbers) written with full book names when that fits in
+// 20 characters, and with every book abbreviated when not. A reading across books is written as
+// its parts ("Ruth 4; 1 Samuel 1-2") when they fit, else as a span ("Titus 2-Hebrews 2").
+std::string formatReading(const VerseTable& table, int first, int last);
+// The same verses with each book written as the plan's style has it.
+std::string formatReading(const VerseTable& table, int first, int last, const BookStyle& style);
 
-// A run of verses inside one book, both ends included.
-struct Segment {
-    int book = 0;
-    int firstChapter = 0;
-    int firstVerse = 0;
-    int lastChapter = 0;
-    int lastVerse = 0;
+struct Reading {
+    int first = 0;
+    int last = 0;
 };
-
-struct ParsedReference {
-    std::vector<Segment> segments;
-    std::string error;  // empty when the reference parsed
-};
+// One way of naming each book for the whole plan: a book is abbreviated in every reading when one
+// of its readings does not fit in full, and written in full everywhere else.
+BookStyle planStyle(const VerseTable& table, const std::vector<Reading>& readings);
 
 struct PlanProblem {
     int line = 0;  // 1-based; 0 for the plan as a whole
     std::string reason;
 };
 
-// Full names as the table spells them ("Song of Solomon"), and the short forms
-// used when a reading does not fit in full ("Song", "1 Thess.").
-const char* fullBookName(int book);
-const char* shortBookName(int book);
-
-std::optional<VerseTable> parseVerseTable(std::istream& in, std::string& error);
-
-const Book* findBook(const VerseTable& table, int book);
-// Index in the whole table of a verse, or -1 when the table lacks it.
-int verseIndex(const VerseTable& table, int book, int chapter, int verse);
-
-ParsedReference parseReference(const std::string& text, const VerseTable& table);
-
-// The house style for the verses [first, last] (indices into the table):
-// full book names when the reference fits, short forms for every book when not.
-std::string formatReading(const VerseTable& table, int first, int last);
-
-// Every reading must fit, be printable ASCII, be written in the house style,
-// and together the readings must cover the table once, in order.
+// Every reading must fit, be printable ASCII and be written in the plan's style, with no book
+// spelled two ways; together the readings must cover the table once, in order; and with word
+// counts in the table, the longest reading may hold at most 1.5 times the words of the shortest.
 std::vector<PlanProblem> checkPlan(const VerseTable& table, const std::vector<std::string>& readings,
                                    int expectedReadings);
+
+// How long each reading takes: in words when the table has them, in verses when not.
+std::vector<int> verseWeights(const VerseTable& table);
 
 struct PlanStats {
     int shortest = 0;
     int longest = 0;
-    int chapterSplits = 0;  // readings that end inside a chapter
-    std::vector<int> lengths;  // verses in each reading
+    int chapterSplits = 0;     // readings that end inside a chapter
+    int partChapters = 0;      // readings that begin or end inside a chapter
+    std::vector<int> lengths;  // the weight of each reading
+    double ratio() const { return shortest > 0 ? static_cast<double>(longest) / shortest : 0.0; }
 };
+PlanStats measurePlan(const VerseTable& table, const std::vector<Reading>& readings);
+// The readings of a plan that passes checkPlan.
+std::vector<Reading> readingsOf(const VerseTable& table, const std::vector<std::string>& plan);
 
-// Cuts the table into `count` readings of nearly equal length in verses,
-// preferring cuts between chapters. Empty when no plan fits the rules.
+// Cuts the table into `count` readings whose longest is at most 1.5 times the shortest, with as
+// few cuts inside a chapter as that allows, placed where a passage opens when one is near, and
+// then as even as possible. Empty when no plan fits the rules.
 std::vector<std::string> generatePlan(const VerseTable& table, int count, PlanStats* stats = nullptr);
+
+// The span a week of readings covered, [first, last], written in at most `width` characters: the
+// whole span when it fits, else the largest part of it that does ("Job 37-Ps. 31").
+std::string formatSpan(const VerseTable& table, int first, int last, const BookStyle& style, int width);
 
 }  // namespace readingplan

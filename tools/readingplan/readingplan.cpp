@@ -1,8 +1,7 @@
-// readingplan generate verses.tsv [readings]  > readings.txt
-// readingplan check verses.tsv readings.txt [readings]
-#include "plan.hpp"
-
-#include <cmath>
+// readingplan generate VERSES.TSV [COUNT]  > readings.txt
+// readingplan check VERSES.TSV READINGS.TXT [COUNT]
+// readingplan weeks VERSES.TSV READINGS.TXT WIDTH
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -10,56 +9,79 @@
 #include <string>
 #include <vector>
 
+#include "tools/readingplan/plan.hpp"
+
 namespace {
 
-constexpr int yearOfReadings = 366;
+using readingplan::VerseTable;
+
+constexpr int YearOfReadings = 366;
+constexpr int DaysInAWeek = 7;
 
 int usage() {
     std::cerr << "usage: readingplan generate VERSES.TSV [COUNT]\n"
-                 "       readingplan check VERSES.TSV READINGS.TXT [COUNT]\n";
+                 "       readingplan check VERSES.TSV READINGS.TXT [COUNT]\n"
+                 "       readingplan weeks VERSES.TSV READINGS.TXT WIDTH\n";
     return 2;
 }
 
-bool parseCount(const char* text, int& count) {
+bool parseCount(const std::string& text, int& count) {
     char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 100000) return false;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || value < 1 || value > 100000) return false;
     count = static_cast<int>(value);
     return true;
 }
 
-std::optional<readingplan::VerseTable> loadTable(const std::string& path) {
+// Only a table with the words of each verse can balance or measure reading time.
+std::optional<VerseTable> loadTable(const std::string& path) {
+    std::string error;
+    auto table = bible::loadVerseTable(path, error);
+    if (!table) {
+        std::cerr << "readingplan: " << error << "\n";
+    } else if (!table->hasWords()) {
+        std::cerr << "readingplan: " << path << " has no word counts; make it with tools/bibletable/make-verse-table.sh\n";
+        table.reset();
+    }
+    return table;
+}
+
+std::optional<std::vector<std::string>> loadReadings(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
         std::cerr << "readingplan: cannot open " << path << "\n";
         return std::nullopt;
     }
-    std::string error;
-    auto table = readingplan::parseVerseTable(in, error);
-    if (!table) std::cerr << path << ": " << error << "\n";
-    return table;
+    std::vector<std::string> readings;
+    for (std::string line; std::getline(in, line);) readings.push_back(line);
+    return readings;
+}
+
+std::string summary(const readingplan::PlanStats& stats, const std::vector<std::string>& plan) {
+    std::size_t shortest = 0, longest = 0;
+    for (std::size_t i = 0; i < stats.lengths.size(); ++i) {
+        if (stats.lengths[i] < stats.lengths[shortest]) shortest = i;
+        if (stats.lengths[i] > stats.lengths[longest]) longest = i;
+    }
+    char ratio[16];
+    std::snprintf(ratio, sizeof ratio, "%.2f", stats.ratio());
+    return "shortest reading " + std::to_string(stats.shortest) + " words (" + plan[shortest] + "), longest " +
+           std::to_string(stats.longest) + " words (" + plan[longest] + "), ratio " + ratio + "; " +
+           std::to_string(stats.chapterSplits) + " readings end inside a chapter, " +
+           std::to_string(stats.partChapters) + " begin or end inside one";
 }
 
 int generate(const std::string& tablePath, int count) {
     auto table = loadTable(tablePath);
     if (!table) return 1;
     readingplan::PlanStats stats;
-    std::vector<std::string> plan = readingplan::generatePlan(*table, count, &stats);
+    const std::vector<std::string> plan = readingplan::generatePlan(*table, count, &stats);
     if (plan.empty()) {
         std::cerr << "readingplan: no plan of " << count << " readings fits\n";
         return 1;
     }
     for (const std::string& reading : plan) std::cout << reading << "\n";
-    double mean = static_cast<double>(table->totalVerses) / count;
-    double squares = 0.0;
-    int far = 0;
-    for (int n : stats.lengths) {
-        squares += (n - mean) * (n - mean);
-        if (n < mean * 0.8 || n > mean * 1.2) ++far;
-    }
-    std::cerr << count << " readings of " << stats.shortest << " to " << stats.longest << " verses, mean " << mean
-              << ", standard deviation " << std::sqrt(squares / count) << "; " << far
-              << " more than 20% from the mean; " << stats.chapterSplits << " end inside a chapter\n";
+    std::cerr << count << " readings: " << summary(stats, plan) << "\n";
     if (std::getenv("READINGPLAN_LENGTHS") != nullptr) {
         for (std::size_t i = 0; i < plan.size(); ++i) std::cerr << stats.lengths[i] << "\t" << plan[i] << "\n";
     }
@@ -68,38 +90,53 @@ int generate(const std::string& tablePath, int count) {
 
 int check(const std::string& tablePath, const std::string& planPath, int count) {
     auto table = loadTable(tablePath);
-    if (!table) return 1;
-    std::ifstream in(planPath);
-    if (!in) {
-        std::cerr << "readingplan: cannot open " << planPath << "\n";
-        return 1;
-    }
-    std::vector<std::string> readings;
-    for (std::string line; std::getline(in, line);) readings.push_back(line);
-    std::vector<readingplan::PlanProblem> problems = readingplan::checkPlan(*table, readings, count);
+    auto readings = loadReadings(planPath);
+    if (!table || !readings) return 1;
+    const std::vector<readingplan::PlanProblem> problems = readingplan::checkPlan(*table, *readings, count);
     for (const auto& p : problems) {
         std::cerr << planPath << ":";
         if (p.line > 0) std::cerr << p.line << ":";
         std::cerr << " " << p.reason << "\n";
     }
     if (!problems.empty()) return 1;
-    std::cout << planPath << ": " << readings.size() << " readings cover all " << table->totalVerses
-              << " verses once, in order\n";
+    const auto stats = readingplan::measurePlan(*table, readingplan::readingsOf(*table, *readings));
+    std::cout << planPath << ": " << readings->size() << " readings cover all " << table->totalVerses
+              << " verses once, in order, each book spelled one way; " << summary(stats, *readings) << "\n";
+    return 0;
+}
+
+// The span each week read, for the heading of its last day.
+int weeks(const std::string& tablePath, const std::string& planPath, int width) {
+    auto table = loadTable(tablePath);
+    auto readings = loadReadings(planPath);
+    if (!table || !readings) return 1;
+    if (!readingplan::checkPlan(*table, *readings, static_cast<int>(readings->size())).empty()) {
+        std::cerr << "readingplan: " << planPath << " does not pass the check\n";
+        return 1;
+    }
+    const auto plan = readingplan::readingsOf(*table, *readings);
+    const auto style = readingplan::planStyle(*table, plan);
+    for (std::size_t last = DaysInAWeek - 1; last < plan.size(); last += DaysInAWeek) {
+        const int first = plan[last + 1 - DaysInAWeek].first;
+        std::cout << last + 1 << "\t" << readingplan::formatSpan(*table, first, plan[last].last, style, width) << "\n";
+    }
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    int count = yearOfReadings;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int count = YearOfReadings;
     if (args.size() >= 2 && args[0] == "generate") {
-        if (args.size() > 3 || (args.size() == 3 && !parseCount(argv[3], count))) return usage();
+        if (args.size() > 3 || (args.size() == 3 && !parseCount(args[2], count))) return usage();
         return generate(args[1], count);
     }
     if (args.size() >= 3 && args[0] == "check") {
-        if (args.size() > 4 || (args.size() == 4 && !parseCount(argv[4], count))) return usage();
+        if (args.size() > 4 || (args.size() == 4 && !parseCount(args[3], count))) return usage();
         return check(args[1], args[2], count);
     }
+    int width = 0;
+    if (args.size() == 4 && args[0] == "weeks" && parseCount(args[3], width)) return weeks(args[1], args[2], width);
     return usage();
 }

@@ -1,14 +1,15 @@
-#include "plan.hpp"
-
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tools/readingplan/plan.hpp"
+
 namespace readingplan {
 namespace {
+
+using bible::parseVerseTable;
 
 // 26 verses: a book of two chapters, psalms, a long name and a one-chapter book.
 constexpr const char* fixtureTable =
@@ -23,9 +24,8 @@ constexpr const char* fixtureTable =
     "31\tObadiah\t1\t5\n";
 
 VerseTable fixture() {
-    std::istringstream in(fixtureTable);
     std::string error;
-    auto table = parseVerseTable(in, error);
+    auto table = parseVerseTable(fixtureTable, error);
     EXPECT_TRUE(table) << error;
     return table ? *table : VerseTable{};
 }
@@ -33,102 +33,6 @@ VerseTable fixture() {
 const std::vector<std::string> goodPlan{
     "Ruth 1-2", "Psalms 1:1-2:2", "Psalms 2:3-3:4", "Song of Solomon 1-2", "Obadiah",
 };
-
-TEST(VerseTable, IndexesChaptersAndRejectsMalformedTables) {
-    VerseTable table = fixture();
-    EXPECT_EQ(table.totalVerses, 26);
-    ASSERT_EQ(table.books.size(), 4u);
-    EXPECT_EQ(verseIndex(table, 8, 1, 1), 0);
-    EXPECT_EQ(verseIndex(table, 19, 2, 3), 11);
-    EXPECT_EQ(verseIndex(table, 31, 1, 5), 25);
-    EXPECT_EQ(verseIndex(table, 19, 1, 3), -1);
-    EXPECT_EQ(verseIndex(table, 1, 1, 1), -1);
-
-    struct Case {
-        const char* text;
-        const char* error;
-    };
-    for (const Case& c : {
-             Case{"8\tRuth\t1\t4\n9\tRuth\t1\t3\n", "book 9 is 1 Samuel, not Ruth"},
-             Case{"8\tRuth\t1\t4\n8\tRuth\t3\t3\n", "out of sequence"},
-             Case{"19\tPsalms\t1\t4\n8\tRuth\t1\t3\n", "books out of order"},
-             Case{"8\tRuth\t2\t4\n", "does not start at chapter 1"},
-             Case{"8 Ruth 1 4\n", "separated by tabs"},
-             Case{"8\tRuth\t1\t0\n", "separated by tabs"},
-             Case{"# nothing\n", "no chapters"},
-         }) {
-        std::istringstream in(c.text);
-        std::string error;
-        EXPECT_FALSE(parseVerseTable(in, error)) << c.text;
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
-    }
-}
-
-TEST(ParseReference, ReadsBooksChaptersAndVerseRanges) {
-    VerseTable table = fixture();
-    struct Case {
-        const char* text;
-        std::vector<Segment> segments;
-    };
-    for (const Case& c : {
-             Case{"Ruth 1-2", {{8, 1, 1, 2, 3}}},
-             Case{"Ruth 2", {{8, 2, 1, 2, 3}}},
-             Case{"Ruth 1:3", {{8, 1, 3, 1, 3}}},
-             Case{"Psalm 2:2-3", {{19, 2, 2, 2, 3}}},
-             Case{"Psalms 1:2-3:1", {{19, 1, 2, 3, 1}}},
-             Case{"Ps. 3", {{19, 3, 1, 3, 4}}},
-             Case{"Ps. 1-2", {{19, 1, 1, 2, 3}}},
-             Case{"Ruth 2; Psalm 1; Song 1:2", {{8, 2, 1, 2, 3}, {19, 1, 1, 1, 2}, {22, 1, 2, 1, 2}}},
-             Case{"Song of Solomon 2", {{22, 2, 1, 2, 2}}},
-             Case{"Obadiah", {{31, 1, 1, 1, 5}}},
-             Case{"Obad. 1:2-4", {{31, 1, 2, 1, 4}}},
-         }) {
-        ParsedReference parsed = parseReference(c.text, table);
-        ASSERT_EQ(parsed.error, "") << c.text;
-        ASSERT_EQ(parsed.segments.size(), c.segments.size()) << c.text;
-        for (std::size_t i = 0; i < c.segments.size(); ++i) {
-            const Segment& got = parsed.segments[i];
-            const Segment& want = c.segments[i];
-            EXPECT_EQ(got.book, want.book) << c.text;
-            EXPECT_EQ(got.firstChapter, want.firstChapter) << c.text;
-            EXPECT_EQ(got.firstVerse, want.firstVerse) << c.text;
-            EXPECT_EQ(got.lastChapter, want.lastChapter) << c.text;
-            EXPECT_EQ(got.lastVerse, want.lastVerse) << c.text;
-        }
-    }
-}
-
-TEST(ParseReference, SaysWhatIsWrong) {
-    VerseTable table = fixture();
-    struct Case {
-        const char* text;
-        const char* error;
-    };
-    for (const Case& c : {
-             Case{"", "empty"},
-             Case{"Ruth", "without a chapter"},
-             Case{"Ruth 3", "has no chapter 3"},
-             Case{"Ruth 1:5", "has no verse 5"},
-             Case{"Ruth 1:2-2:4", "has no verse 4"},
-             Case{"Ruth 2-1", "runs backwards"},
-             Case{"Ruth 1:3-2", "runs backwards"},
-             Case{"Ruth 0", "no chapter number"},
-             Case{"Ruth 1,2", "unexpected \",2\""},
-             Case{"Ruth 1-", "no chapter number after '-'"},
-             Case{"Ruth 1;Psalm 1", "separated by \"; \""},
-             Case{"Ruth 1; ", "separated by \"; \""},
-             Case{"Genesis 1", "Genesis is not in the verse table"},
-             Case{"Rut 1", "no book name"},
-             Case{"Ruth  1", "no chapter number"},
-             Case{"Psalms 2", "one psalm is \"Psalm\""},
-             Case{"Psalm 1-2", "several are \"Psalms\""},
-             Case{"Psalm 1:1-2:1", "several are \"Psalms\""},
-         }) {
-        ParsedReference parsed = parseReference(c.text, table);
-        EXPECT_TRUE(parsed.segments.empty()) << c.text;
-        EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.text << " gave: " << parsed.error;
-    }
-}
 
 TEST(FormatReading, UsesFullNamesUnlessTheReadingIsTooLong) {
     VerseTable table = fixture();
@@ -151,15 +55,52 @@ TEST(FormatReading, UsesFullNamesUnlessTheReadingIsTooLong) {
              Case{19, 25, "Song 2; Obad."},
              Case{19, 23, "Song 2; Obad. 1:1-3"},
              Case{21, 25, "Obadiah"},
+             Case{4, 25, "Ruth 2-Obadiah"},
+             Case{0, 12, "Ruth 1-Psalm 3:1"},
+             Case{2, 20, "Ruth 1:3-Song 2"},
          }) {
         EXPECT_EQ(formatReading(table, c.first, c.last), c.text);
     }
 }
 
+TEST(FormatSpan, NamesTheWholeWeekWhenItFitsAndTheLargestPartWhenNot) {
+    VerseTable table = fixture();
+    struct Case {
+        int first;
+        int last;
+        int width;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{7, 15, 19, "Psalms 1-3"},
+             Case{4, 8, 19, "Ruth 2-Psalm 1"},
+             Case{2, 12, 19, "Ruth 1:3-Psalm 3:1"},
+             Case{16, 25, 19, "Song 1-Obad."},
+             Case{2, 20, 15, "Ruth 1:3-Song 2"},
+             Case{2, 20, 13, "Ruth 2-Song 2"},
+             Case{2, 20, 10, "Psalms 1-3"},
+         }) {
+        EXPECT_EQ(formatSpan(table, c.first, c.last, BookStyle{}, c.width), c.text) << c.first << "-" << c.last;
+    }
+}
+
+TEST(PlanStats, CountsReadingsThatSplitAChapter) {
+    VerseTable table = fixture();
+    // Psalms 1:1-2:2, Psalms 2:3-3:4: one cut inside Psalm 2, two readings holding part of it.
+    const PlanStats stats = measurePlan(table, readingsOf(table, goodPlan));
+    EXPECT_EQ(stats.lengths, (std::vector<int>{7, 4, 5, 5, 5}));
+    EXPECT_EQ(stats.chapterSplits, 1);
+    EXPECT_EQ(stats.partChapters, 2);
+    EXPECT_EQ(stats.shortest, 4);
+    EXPECT_EQ(stats.longest, 7);
+}
+
 TEST(CheckPlan, AcceptsAPlanThatReadsEveryVerseOnceInOrder) {
     VerseTable table = fixture();
     EXPECT_TRUE(checkPlan(table, goodPlan, 5).empty());
-    EXPECT_TRUE(checkPlan(table, {"Ruth 1-2", "Psalms 1-2", "Ps. 3; Song 1-2", "Obadiah"}, 4).empty());
+    // Psalm 3 and the Song must be abbreviated to fit, so the Psalms are abbreviated everywhere.
+    EXPECT_TRUE(checkPlan(table, {"Ruth 1-2", "Ps. 1-2", "Ps. 3; Song 1-2", "Obadiah"}, 4).empty());
+    EXPECT_TRUE(checkPlan(table, {"Ruth 1-2", "Psalms 1:1-2:2", "Psalm 2:3-Obadiah"}, 3).empty());
 }
 
 TEST(CheckPlan, ReportsTheLineAndReason) {
@@ -197,6 +138,12 @@ TEST(CheckPlan, ReportsTheLineAndReason) {
              Case{"short name that fits in full", {"Ruth 1-2", "Ps. 1-2"}, 2, "should be written \"Psalms 1-2\""},
              Case{"mixed names", {"Ruth 1-2", "Psalms 1-2", "Psalm 3; Song 1-2"}, 3,
                   "should be written \"Ps. 3; Song 1-2\""},
+             Case{"a book spelled two ways", {"Ruth 1-2", "Psalms 1-2", "Ps. 3; Song 1-2", "Obadiah"}, 3,
+                  "spells Psalms two ways: in full on line 2, abbreviated here"},
+             Case{"in full where the plan abbreviates", {"Ruth 1-2", "Psalms 1-2", "Ps. 3; Song 1-2", "Obadiah"}, 2,
+                  "should be written \"Ps. 1-2\""},
+             Case{"a span where the parts fit", {"Ruth 1", "Ruth 2-Psalm 1"}, 2,
+                  "should be written \"Ruth 2; Psalm 1\""},
              Case{"chapters written as verses", {"Ruth 1:1-2:3"}, 1, "should be written \"Ruth 1-2\""},
              Case{"ends early", {"Ruth 1-2", "Psalms 1:1-2:2", "Psalms 2:3-3:4", "Song of Solomon 1-2"}, 0,
                   "never reads Obadiah 1:1 to Obadiah 1:5"},
@@ -218,61 +165,86 @@ TEST(CheckPlan, ReportsTheLineAndReason) {
     }
 }
 
-// Squared distance from the mean length of the least uneven plan that cuts
-// only between chapters and writes every reading in 20 characters: found by
-// trying every set of chapter lines, so it does not lean on the generator.
-double bestChapterLinePlan(const VerseTable& table, int count) {
-    std::vector<int> lines;  // first verse of every chapter but the first
-    for (std::size_t c = 1; c < table.chapters.size(); ++c) lines.push_back(table.chapters[c].firstVerse);
-    double mean = static_cast<double>(table.totalVerses) / count;
-    double best = -1.0;
-    for (unsigned mask = 0; mask < (1u << lines.size()); ++mask) {
-        if (std::popcount(mask) != count - 1) continue;
-        std::vector<int> cuts{0};
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (mask & (1u << i)) cuts.push_back(lines[i]);
+struct BruteForce {
+    int fewestSplits = -1;             // -1 when no plan fits
+    double evenestWithoutSplits = -1;  // squared distance from the mean; -1 when none fits
+};
+
+// Every way of cutting the table into `count` readings that fit in 20 characters with the longest
+// at most 1.5 times the shortest, tried one by one, so the answer does not lean on the generator.
+BruteForce bruteForce(const VerseTable& table, int count) {
+    const int total = table.totalVerses;
+    const double mean = static_cast<double>(total) / count;
+    std::vector<std::vector<bool>> fitsFrom(static_cast<std::size_t>(total));  // [first][last]
+    for (int first = 0; first < total; ++first) {
+        for (int last = 0; last < total; ++last) {
+            fitsFrom[static_cast<std::size_t>(first)].push_back(last >= first &&
+                                                                formatReading(table, first, last).size() <= 20);
         }
-        cuts.push_back(table.totalVerses);
+    }
+    std::vector<bool> chapterLine(static_cast<std::size_t>(total) + 1, false);
+    for (const bible::Chapter& c : table.chapters) chapterLine[static_cast<std::size_t>(c.firstVerse)] = true;
+    BruteForce found;
+    std::vector<bool> cut(static_cast<std::size_t>(total - 1), false);
+    std::fill(cut.begin(), cut.begin() + count - 1, true);
+    do {
+        std::vector<int> starts{0};
+        for (int p = 1; p < total; ++p) {
+            if (cut[static_cast<std::size_t>(p - 1)]) starts.push_back(p);
+        }
+        starts.push_back(total);
+        int shortest = total, longest = 0, splits = 0;
         double spread = 0.0;
         bool fits = true;
-        for (std::size_t r = 0; r + 1 < cuts.size(); ++r) {
-            fits = fits && formatReading(table, cuts[r], cuts[r + 1] - 1).size() <= 20;
-            spread += (cuts[r + 1] - cuts[r] - mean) * (cuts[r + 1] - cuts[r] - mean);
+        for (std::size_t r = 0; r + 1 < starts.size(); ++r) {
+            const int length = starts[r + 1] - starts[r];
+            shortest = std::min(shortest, length);
+            longest = std::max(longest, length);
+            spread += (length - mean) * (length - mean);
+            fits = fits && fitsFrom[static_cast<std::size_t>(starts[r])][static_cast<std::size_t>(starts[r + 1] - 1)];
+            if (starts[r + 1] != total && !chapterLine[static_cast<std::size_t>(starts[r + 1])]) ++splits;
         }
-        if (fits && (best < 0.0 || spread < best)) best = spread;
-    }
-    return best;
+        if (!fits || longest > 1.5 * shortest) continue;
+        if (found.fewestSplits < 0 || splits < found.fewestSplits) found.fewestSplits = splits;
+        if (splits == 0 && (found.evenestWithoutSplits < 0 || spread < found.evenestWithoutSplits)) {
+            found.evenestWithoutSplits = spread;
+        }
+    } while (std::prev_permutation(cut.begin(), cut.end()));
+    return found;
 }
 
-TEST(GeneratePlan, CutsTheTableIntoBalancedReadingsThatPassTheCheck) {
+TEST(GeneratePlan, CutsInsideAChapterOnlyAsOftenAsTheLengthRatioNeeds) {
     VerseTable table = fixture();
-    // The whole fixture in one reading cannot be written in 20 characters.
-    EXPECT_TRUE(generatePlan(table, 1).empty());
-    for (int count : {3, 4, 5, 6}) {
+    // The whole fixture in one reading fits only as a span across books.
+    EXPECT_EQ(generatePlan(table, 1), std::vector<std::string>{"Ruth 1-Obadiah"});
+    EXPECT_TRUE(generatePlan(table, 27).empty()) << "more readings than verses";
+    for (int count : {2, 3, 4, 5, 6}) {
+        const BruteForce best = bruteForce(table, count);
         PlanStats stats;
         std::vector<std::string> plan = generatePlan(table, count, &stats);
+        if (best.fewestSplits < 0) {
+            EXPECT_TRUE(plan.empty()) << count << " readings";
+            continue;
+        }
         ASSERT_EQ(plan.size(), static_cast<std::size_t>(count));
         for (const PlanProblem& p : checkPlan(table, plan, count)) {
             ADD_FAILURE() << count << " readings, line " << p.line << ": " << p.reason;
         }
         ASSERT_EQ(stats.lengths.size(), plan.size());
-        double mean = static_cast<double>(table.totalVerses) / count;
-        double spread = 0.0;
-        for (int n : stats.lengths) spread += (n - mean) * (n - mean);
-        double best = bestChapterLinePlan(table, count);
-        ASSERT_GE(best, 0.0) << count << " readings";
-        // Cutting inside a chapter is allowed only when it buys balance.
-        EXPECT_LE(spread, best + 1e-9) << count << " readings";
+        EXPECT_LE(stats.longest, 1.5 * stats.shortest) << count << " readings";
+        EXPECT_EQ(stats.chapterSplits, best.fewestSplits) << count << " readings";
         if (stats.chapterSplits == 0) {
-            EXPECT_NEAR(spread, best, 1e-9) << count << " readings";
+            const double mean = static_cast<double>(table.totalVerses) / count;
+            double spread = 0.0;
+            for (int n : stats.lengths) spread += (n - mean) * (n - mean);
+            EXPECT_NEAR(spread, best.evenestWithoutSplits, 1e-9) << count << " readings";
         }
     }
 }
 
 TEST(GeneratePlan, SplitsOnlyAChapterTooLongForOneDay) {
-    std::istringstream in("19\tPsalms\t1\t30\n19\tPsalms\t2\t30\n19\tPsalms\t3\t60\n");
     std::string error;
-    auto table = parseVerseTable(in, error);
+    auto table = parseVerseTable("19\tPsalms\t1\t30\n19\tPsalms\t2\t30\n19\tPsalms\t3\t60\n", error);
     ASSERT_TRUE(table) << error;
     EXPECT_EQ(generatePlan(*table, 2), (std::vector<std::string>{"Psalms 1-2", "Psalm 3"}));
     EXPECT_EQ(generatePlan(*table, 4),

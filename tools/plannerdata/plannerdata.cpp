@@ -1,9 +1,9 @@
-// plannerdata: compiles the planner's text sources into "splift.pas" and "readings", refusing a
+// tolvara-year: compiles the planner's text sources into "splift.pas" and "readings", refusing a
 // source the planner would show wrongly.
 //
-//   plannerdata days [--partial] SOURCE OUTPUT
-//   plannerdata readings [--partial] SOURCE OUTPUT
-//   plannerdata check [--strict] DAYS_SOURCE READINGS_SOURCE VERSE_TABLE
+//   tolvara-year days [--partial] SOURCE OUTPUT
+//   tolvara-year readings [--partial] SOURCE OUTPUT
+//   tolvara-year check [--strict] DAYS_SOURCE READINGS_SOURCE VERSE_TABLE
 //
 // The check also holds each day's heading against the plan: a pause day's heading must name a
 // span within its week's readings. An ordinary day whose heading verse lies outside its reading is
@@ -26,9 +26,9 @@ using plannerdata::Compiled;
 using plannerdata::Extent;
 
 int usage() {
-    std::cerr << "usage: plannerdata days [--partial] SOURCE OUTPUT\n"
-                 "       plannerdata readings [--partial] SOURCE OUTPUT\n"
-                 "       plannerdata check [--strict] DAYS_SOURCE READINGS_SOURCE VERSE_TABLE\n";
+    std::cerr << "usage: tolvara-year days [--partial] SOURCE OUTPUT\n"
+                 "       tolvara-year readings [--partial] SOURCE OUTPUT\n"
+                 "       tolvara-year check [--strict] DAYS_SOURCE READINGS_SOURCE VERSE_TABLE\n";
     return 2;
 }
 

@@ -1,6 +1,6 @@
-// readingplan generate VERSES.TSV [COUNT]  > readings.txt
-// readingplan check VERSES.TSV READINGS.TXT [COUNT]
-// readingplan weeks VERSES.TSV READINGS.TXT WIDTH
+// tolvara-plan generate VERSES.TSV [COUNT]  > readings.txt
+// tolvara-plan check VERSES.TSV READINGS.TXT [COUNT]
+// tolvara-plan weeks VERSES.TSV READINGS.TXT WIDTH
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,9 +19,9 @@ constexpr int YearOfReadings = 366;
 constexpr int DaysInAWeek = 7;
 
 int usage() {
-    std::cerr << "usage: readingplan generate VERSES.TSV [COUNT]\n"
-                 "       readingplan check VERSES.TSV READINGS.TXT [COUNT]\n"
-                 "       readingplan weeks VERSES.TSV READINGS.TXT WIDTH\n";
+    std::cerr << "usage: tolvara-plan generate VERSES.TSV [COUNT]\n"
+                 "       tolvara-plan check VERSES.TSV READINGS.TXT [COUNT]\n"
+                 "       tolvara-plan weeks VERSES.TSV READINGS.TXT WIDTH\n";
     return 2;
 }
 

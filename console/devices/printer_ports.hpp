@@ -21,6 +21,13 @@ int errorForErrno(int err, bool isFile);
 void writeAll(int fd, std::string_view bytes, bool isFile, int timeoutMs);
 }  // namespace printer_io
 
-std::unique_ptr<PrinterPort> openCommandPrinter(std::string_view command);
+// How long a printer command is given to end once its input is closed, and after SIGTERM how long
+// before SIGKILL. A spooler on a busy network can be slow; one that never ends must not hang us.
+struct CommandWaits {
+    int exitMs = 30000;
+    int killMs = 2000;
+};
+
+std::unique_ptr<PrinterPort> openCommandPrinter(std::string_view command, CommandWaits waits = {});
 
 }  // namespace console

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,14 @@ protected:
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+
+    // Gone, or a zombie that nobody has reaped yet: either way it no longer runs.
+    static bool running(pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t end = text.rfind(')');
+        return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
     }
 
     ScratchDir scratch{"printer-ports"};
@@ -87,6 +96,41 @@ TEST_F(PrinterPorts, AReaderThatGoesAwayIsNoPrinterAndTheNextTryStartsAfresh) {
     for (int i = 0; i < 50 && number == 0; ++i) number = errorOf([&] { port->write(std::string(64 * 1024, 'x')); });
     EXPECT_EQ(number, ErrorNumber::DeviceUnavailable);
     EXPECT_EQ(errorOf([&] { port->write("again\r\n"); }), 0) << "a new command takes the retried line";
+}
+
+TEST_F(PrinterPorts, ACommandThatDoesNotEndIsStoppedWithEverythingItStarted) {
+    // Deaf to SIGTERM, and with a child of its own that is too.
+    const fs::path pidFile = dir / "child";
+    const std::string command = "trap '' TERM; sleep 1000 & echo $! > " + pidFile.string() + "; wait";
+    auto port = openCommandPrinter(command, CommandWaits{200, 200});
+    port->write("line\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(errorOf([&] { port->finish(); }), ErrorNumber::DeviceIoError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+
+    pid_t child = 0;
+    std::ifstream(pidFile) >> child;
+    ASSERT_GT(child, 0);
+    // SIGKILL is not instant: give the child a moment to go.
+    for (int i = 0; i < 200 && running(child); ++i) ::usleep(10000);
+    EXPECT_FALSE(running(child)) << "the command's own child is stopped with it";
+}
+
+TEST_F(PrinterPorts, ASlowCommandSucceedsWhenItEndsWithinTheWait) {
+    struct Case { int exitMs; int number; };
+    const Case cases[] = {
+        {5000, 0},
+        {100, ErrorNumber::DeviceIoError},  // stopped before it got to the bytes
+    };
+    for (const Case& c : cases) {
+        const fs::path out = dir / ("slow-" + std::to_string(c.exitMs));
+        auto port = openCommandPrinter("sleep 0.5; cat > " + out.string(), CommandWaits{c.exitMs, 200});
+        port->write("line\r\n");
+        EXPECT_EQ(errorOf([&] { port->finish(); }), c.number) << "wait " << c.exitMs << " ms";
+        if (c.number == 0) {
+            EXPECT_EQ(read(out), "line\r\n");
+        }
+    }
 }
 
 }  // namespace

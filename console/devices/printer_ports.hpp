@@ -8,8 +8,8 @@
 
 namespace console {
 
-// From the program's printer setting: null or empty means `defaultFile` (created anew by the first
-// byte a run prints), "|command" pipes to a shell command, anything else names a file or device.
+// From the program's printer setting: null or empty means `defaultFile` (replaced by each printout
+// once it is complete), "|command" pipes to a shell command, anything else names a file or device.
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::filesystem::path& defaultFile);
 
 // The parts the ports share.

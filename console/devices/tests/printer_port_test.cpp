@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,16 +47,59 @@ protected:
     const fs::path& dir = scratch.path();
 };
 
-TEST_F(PrinterPorts, TheDefaultFileIsWrittenAnewByTheFirstByteOfARun) {
+TEST_F(PrinterPorts, TheDefaultFileIsReplacedWhenAPrintoutIsComplete) {
     std::ofstream(dir / "corvane.prn") << "an older printout";
     {
         auto port = openPrinterPort(nullptr, dir / "corvane.prn");
-        EXPECT_EQ(read(dir / "corvane.prn"), "an older printout") << "untouched until something is printed";
         port->write("new\r\n");
         port->write("more\r\n");
+        EXPECT_EQ(read(dir / "corvane.prn"), "an older printout") << "untouched until the printout is complete";
         port->finish();
     }
     EXPECT_EQ(read(dir / "corvane.prn"), "new\r\nmore\r\n");
+    {
+        auto cut = openPrinterPort(nullptr, dir / "corvane.prn");
+        cut->write("a printout cut short\r\n");
+    }
+    EXPECT_EQ(read(dir / "corvane.prn"), "new\r\nmore\r\n") << "a printout that never finished replaces nothing";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing left beside it";
+}
+
+// A tmpfs of a few pages, for a disk that fills up; only root may mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& path) : path_(path) {
+        fs::create_directories(path_);
+        if (::geteuid() != 0) {
+            failure_ = "only root can mount a tmpfs";
+        } else if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            failure_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (failure_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    const std::string& failure() const { return failure_; }
+
+private:
+    fs::path path_;
+    std::string failure_;
+};
+
+TEST_F(PrinterPorts, AFullDiskLeavesTheOlderPrintoutWhole) {
+    SmallDisk disk(dir / "disk");
+    if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+    const fs::path file = dir / "disk" / "corvane.prn";
+    const std::string older(1000, 'o');
+    std::ofstream(file) << older;
+    {
+        auto port = openPrinterPort(file.c_str(), dir / "corvane.prn");
+        int number = 0;
+        for (int i = 0; i < 64 && number == 0; ++i) number = errorOf([&] { port->write(std::string(4096, 'n')); });
+        EXPECT_EQ(number, ErrorNumber::DiskFull);
+    }
+    EXPECT_TRUE(read(file) == older) << "the older printout is whole";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "disk"), fs::directory_iterator()), 1) << "the partial printout is gone";
 }
 
 TEST_F(PrinterPorts, DevicesThatAreNotThereOrFullGiveTheirErrors) {

@@ -183,6 +183,27 @@ TEST_F(ConsoleTest, PrinterBreaksLinesAtItsWidthAndResendsAFailedLineWhole) {
     EXPECT_EQ(m.printer.bytes, "line 1 \r\nline 2 \r\nline 3 \r\n");
 }
 
+TEST(PrinterLine, ATabPastTheWidthEndsOnTheNextLine) {
+    struct Case { int width; std::string before; int column; std::string printed; };
+    const Case cases[] = {
+        {96, "", 98, std::string(96, ' ') + "\r\n |"},
+        {10, "abc", 25, "abc" + std::string(7, ' ') + "\r\n    |"},
+        {10, "abc", 10, "abc" + std::string(6, ' ') + "|"},
+        {10, std::string(10, 'x'), 12, std::string(10, 'x') + "\r\n |"},
+        {0, "", 3, " \r\n|"},  // no width at all is one column
+    };
+    for (const Case& c : cases) {
+        CapturedPrinter port;
+        PrinterLine line(port);
+        line.setWidth(c.width);
+        line.print(c.before);
+        line.tab(c.column);
+        line.print("|");
+        line.flush();
+        EXPECT_EQ(port.bytes, c.printed) << "width " << c.width << ", tab " << c.column << " after " << c.before;
+    }
+}
+
 TEST_F(ConsoleTest, RandomStaysInTheUnitInterval) {
     con.seedRandom(1);
     float lowest = 1;

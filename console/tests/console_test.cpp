@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/headless/headless.hpp"
+#include "console/tests/error_of.hpp"
 
 namespace console {
 namespace {
@@ -181,6 +182,11 @@ TEST_F(ConsoleTest, PrinterBreaksLinesAtItsWidthAndResendsAFailedLineWhole) {
         });
     }
     EXPECT_EQ(m.printer.bytes, "line 1 \r\nline 2 \r\nline 3 \r\n");
+}
+
+TEST_F(ConsoleTest, AMusicStringWithANoteTooLongPlaysNothing) {
+    EXPECT_EQ(errorOf([&] { con.play("O2 A T32 L1 C" + std::string(40, '.')); }), ErrorNumber::IllegalFunctionCall);
+    EXPECT_TRUE(m.sound.notes.empty());
 }
 
 TEST(PrinterLine, ATabPastTheWidthEndsOnTheNextLine) {

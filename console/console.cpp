@@ -446,7 +446,8 @@ void Console::step(int location, const std::function<void()>& fn) {
             // A line half built when the step failed is built again whole by the retry.
             printer_.discard();
             handleError(error, location);
-            if (!resumeRequested_) endProgram();
+            // An error the handler did not resume from ends the program as a failure.
+            if (!resumeRequested_) endProgram(ExitStatus::Failure);
         }
     }
 }
@@ -467,10 +468,10 @@ void Console::handleError(const RuntimeError& error, int location) {
     errorHandler_();
 }
 
-void Console::endProgram() {
+void Console::endProgram(int status) {
     closeAll();
     present();
-    throw ProgramExit{};
+    throw ProgramExit{status};
 }
 
 void Console::raise(int number, const std::string& detail) { throw RuntimeError(number, detail); }

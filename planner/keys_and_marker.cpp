@@ -132,6 +132,6 @@ void markReading(console::Console& con, PlannerState& state) {
     con.close(MarkerFile);
 }
 
-void quitPlanner(console::Console& con) { endPlanner(con); }
+void quitPlanner(console::Console& con) { endPlanner(con, console::ExitStatus::Success); }
 
 }  // namespace planner

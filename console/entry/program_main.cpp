@@ -53,6 +53,7 @@ int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
     // A printer pipe or device whose reader went away is reported as a printer error.
     std::signal(SIGPIPE, SIG_IGN);
     std::string failure;
+    int status = ExitStatus::Success;
     try {
         // Sound and printer first: whatever they say on stderr comes before the screen is ours.
         std::unique_ptr<SoundOutput> sound = openSoundOutput(settings.sound);
@@ -62,7 +63,8 @@ int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
             Console console({*backend, *sound, *printer}, ".", commandTailFromArgs(argc, argv));
             try {
                 program(console);
-            } catch (const ProgramExit&) {
+            } catch (const ProgramExit& exit) {
+                status = exit.status;
             } catch (...) {
                 failure = describeFailure(name);
             }
@@ -76,9 +78,9 @@ int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
     } catch (...) {
         failure = describeFailure(name);
     }
-    if (failure.empty()) return 0;
+    if (failure.empty()) return status;
     std::fprintf(stderr, "%s\n", failure.c_str());
-    return 1;
+    return ExitStatus::Failure;
 }
 
 }  // namespace console

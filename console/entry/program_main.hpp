@@ -23,8 +23,8 @@ struct DeviceSettings {
 };
 
 // Runs `program` on the terminal with the sound output and printer the settings choose. Returns
-// the exit status: 0 when the program ended (ProgramExit), 1 after an error no handler took, which
-// is reported on stderr once the terminal is restored.
+// the exit status: the one the program ended with (ProgramExit), or 1 after an error no handler
+// took, which is reported on stderr once the terminal is restored.
 int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
                        const std::function<void(Console&)>& program);
 

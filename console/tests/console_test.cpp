@@ -130,9 +130,10 @@ TEST_F(ConsoleTest, AFailedStepIsRepeatedWhenTheHandlerResumes) {
     EXPECT_EQ(handled, 2);
 }
 
-TEST_F(ConsoleTest, AnErrorTheHandlerDoesNotResumeEndsTheProgram) {
+TEST_F(ConsoleTest, AnErrorTheHandlerDoesNotResumeEndsTheProgramAsAFailure) {
     con.onError([&] {});
-    EXPECT_THROW(con.step(3, [&] { con.raise(27); }), ProgramExit);
+    EXPECT_EQ(exitStatusOf([&] { con.step(3, [&] { con.raise(27); }); }), ExitStatus::Failure);
+    EXPECT_EQ(exitStatusOf([&] { con.endProgram(); }), ExitStatus::Success);
 }
 
 TEST_F(ConsoleTest, TrapsAreHeldWhileTheErrorHandlerRunsAndDeliveredAfter) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/headless/headless.hpp"
+#include "console/tests/error_of.hpp"
 #include "quiz/bank/category_files.hpp"
 #include "quiz/bank/drawing.hpp"
 #include "quiz/play/game_play.hpp"
@@ -176,7 +177,7 @@ TEST(StartUp, AMissingOrWrongSizedCategoryFileShowsTheMissingFilesScreen) {
         console::HeadlessMachine again{dir.path()};
         again.backend.type("x");
         again.backend.type("k");
-        EXPECT_THROW(runQuiz(again.console), console::ProgramExit);
+        EXPECT_EQ(console::exitStatusOf([&] { runQuiz(again.console); }), console::ExitStatus::Failure);
         EXPECT_EQ(again.row(1), std::string(80, ' ')) << "cleared at the end";
     }
 }
@@ -269,7 +270,8 @@ TEST(ErrorHandler, AnyOtherErrorIsReportedWithItsNumberAndLocationAndEndsTheProg
     Quiz quiz{m.console, GameState{}};
     m.console.onError([&] { quizErrorHandler(quiz); });
     m.backend.type("k");
-    EXPECT_THROW(m.console.step(412, [&] { m.console.raise(27); }), console::ProgramExit);
+    EXPECT_EQ(console::exitStatusOf([&] { m.console.step(412, [&] { m.console.raise(27); }); }),
+              console::ExitStatus::Failure);
     EXPECT_EQ(m.text(1, 1, 31), "Error number  27  at line  412 ");
     EXPECT_EQ(m.text(2, 1, 39), "Please notify the author of this error.");
     EXPECT_EQ(m.text(3, 1, 51), "Copy down the above information and send it to him.");

@@ -48,6 +48,12 @@ struct ProgramExit {
     int status = ExitStatus::Success;
 };
 
+// A program setting's value that no device can use; what() says why, in a few words.
+class UnusableSetting : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // errno of a failed file or device operation as the run-time error the programs know.
 int errorNumberForFileErrno(int err);
 

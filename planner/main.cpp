@@ -6,7 +6,8 @@
 int main(int argc, char** argv) {
     // The planner only beeps; it shares the quiz's sound setting, so one setting quiets both.
     console::DeviceSettings settings;
-    settings.sound = std::getenv("CORVANE_AUDIO");
+    settings.soundName = "CORVANE_AUDIO";
+    settings.sound = std::getenv(settings.soundName);
     return console::runTerminalProgram(argc, argv, settings,
                                        [](console::Console& con) { planner::startPlanner(con); });
 }

@@ -5,7 +5,8 @@
 
 int main(int argc, char** argv) {
     console::DeviceSettings settings;
-    settings.sound = std::getenv("CORVANE_AUDIO");
+    settings.soundName = "CORVANE_AUDIO";
+    settings.sound = std::getenv(settings.soundName);
     settings.printer = console::DeviceSettings::Printer{std::getenv("CORVANE_PRINTER"), "corvane.prn"};
     return console::runTerminalProgram(argc, argv, settings, [](console::Console& con) { quiz::runQuiz(con); });
 }

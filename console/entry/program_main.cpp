@@ -75,6 +75,12 @@ int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
             }
         }
         backend->restore();
+    } catch (const UnusableSetting& refusal) {
+        // Only the devices opened before the terminal refuse a setting: the line stands alone.
+        const std::string setting = settings.soundName != nullptr ? std::string(settings.soundName) + "=" : "";
+        const char* value = settings.sound != nullptr ? settings.sound : "";
+        std::fprintf(stderr, "%s: %s%s: %s\n", name.c_str(), setting.c_str(), value, refusal.what());
+        return ExitStatus::BadSetting;
     } catch (...) {
         failure = describeFailure(name);
     }

@@ -13,6 +13,8 @@ namespace console {
 // example environment variables), already read; a null setting means the default.
 struct DeviceSettings {
     const char* sound = nullptr;
+    // What the user knows the sound setting by, for the line that refuses a value no output takes.
+    const char* soundName = nullptr;
     // A program that prints names its printer setting and the file a printout goes to by
     // default; one that never prints leaves this empty and gets a printer that is not there.
     struct Printer {

@@ -93,7 +93,9 @@ void Console::present() { devices_.backend.present(screen_); }
 
 void Console::pumpKeys() {
     while (auto key = devices_.backend.takeKey()) {
-        if (!catchKey(traps_, *key)) pendingKeys_.push_back(std::move(*key));
+        // Traps see the key as typed, flags and all; a program reads the key the PC would give.
+        if (catchKey(traps_, *key)) continue;
+        if (auto read = keyAsRead(*key)) pendingKeys_.push_back(std::move(*read));
     }
 }
 

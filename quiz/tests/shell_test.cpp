@@ -71,6 +71,8 @@ TEST(StartUp, MenuShowsAndRefusesOtherKeys) {
     m.backend.type("0");
     m.backend.press(console::extendedKey(console::ScanCode::Up));
     m.backend.type("\r");
+    // Alt+1, which a terminal sends as ESC 1, is not the key 1.
+    m.backend.press(console::characterKey('1', console::KeyFlags::Alt));
     runUntilKeysRunOut(m);
     EXPECT_EQ(m.text(7, 8, 73), "Please select game option.  In the manual mode, the player selects");
     EXPECT_EQ(m.text(8, 8, 74), "the category and difficulty of the question. In the automatic mode,");
@@ -82,7 +84,7 @@ TEST(StartUp, MenuShowsAndRefusesOtherKeys) {
     EXPECT_EQ(m.text(17, 31, 42), "2) Automatic");
     EXPECT_EQ(m.text(18, 31, 48), "3) Print quiz(zes)");
     EXPECT_EQ(m.text(23, 31, 51), "Please type 1,2 or 3.");
-    EXPECT_EQ(m.beeps(), 3);
+    EXPECT_EQ(m.beeps(), 4);
     EXPECT_EQ(m.attr(7, 8), 0x1F);
     EXPECT_EQ(m.attr(14, 21), 0x1E) << "the box in yellow on blue";
     EXPECT_EQ(m.text(1, 1, 2), "\xDB\xDF");

@@ -16,7 +16,10 @@ std::unique_ptr<SoundOutput> openSoundOutput(const char* setting) {
         const std::string path(value.substr(4));
         std::unique_ptr<SoundOutput> output = openWavSound(path);
         // Asked for by name, so a file that cannot be written is a mistake to point out.
-        if (!output) throw UnusableSetting(std::string("cannot write ") + (path.empty() ? "a file with no name" : path) + ": " + std::strerror(errno));
+        if (!output) {
+            const std::string file = path.empty() ? "a file with no name" : path;
+            throw UnusableSetting("cannot write " + file + ": " + std::strerror(errno));
+        }
         return output;
     }
     if (value != "auto") throw UnusableSetting("not one of auto, none or wav:FILE");

@@ -93,7 +93,9 @@ void Console::present() { devices_.backend.present(screen_); }
 
 void Console::pumpKeys() {
     while (auto key = devices_.backend.takeKey()) {
-        if (!catchKey(traps_, *key)) pendingKeys_.push_back(std::move(*key));
+        // Traps see the key as typed, flags and all; a program reads the key the PC would give.
+        if (catchKey(traps_, *key)) continue;
+        if (auto read = keyAsRead(*key)) pendingKeys_.push_back(std::move(*read));
     }
 }
 
@@ -446,7 +448,8 @@ void Console::step(int location, const std::function<void()>& fn) {
             // A line half built when the step failed is built again whole by the retry.
             printer_.discard();
             handleError(error, location);
-            if (!resumeRequested_) endProgram();
+            // An error the handler did not resume from ends the program as a failure.
+            if (!resumeRequested_) endProgram(ExitStatus::Failure);
         }
     }
 }
@@ -467,10 +470,10 @@ void Console::handleError(const RuntimeError& error, int location) {
     errorHandler_();
 }
 
-void Console::endProgram() {
+void Console::endProgram(int status) {
     closeAll();
     present();
-    throw ProgramExit{};
+    throw ProgramExit{status};
 }
 
 void Console::raise(int number, const std::string& detail) { throw RuntimeError(number, detail); }

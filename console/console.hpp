@@ -149,8 +149,9 @@ public:
     int errorNumber() const { return errorNumber_; }
     int errorLocation() const { return errorLocation_; }
     void resumeAtFailure() { resumeRequested_ = true; }
-    // Closes every file and ends the program without clearing the screen.
-    [[noreturn]] void endProgram();
+    // Closes every file and ends the program without clearing the screen; `status` goes to the
+    // shell.
+    [[noreturn]] void endProgram(int status = ExitStatus::Success);
     // Raises run-time error `number` at the current step.
     [[noreturn]] void raise(int number, const std::string& detail = {});
 

@@ -32,10 +32,27 @@ private:
     int number_;
 };
 
+// What a program's process returns to the shell.
+namespace ExitStatus {
+inline constexpr int Success = 0;
+// The program reported a failure (a run-time error, files it cannot find or write) and ended.
+inline constexpr int Failure = 1;
+// A setting the program was started with cannot be used; nothing was shown.
+inline constexpr int BadSetting = 2;
+}  // namespace ExitStatus
+
 // Thrown to end the program; caught only at the program's entry.
 // A program that wants a cleared screen at its end clears it before it throws; otherwise its last
 // screen stays standing under the shell prompt.
-struct ProgramExit {};
+struct ProgramExit {
+    int status = ExitStatus::Success;
+};
+
+// A program setting's value that no device can use; what() says why, in a few words.
+class UnusableSetting : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // errno of a failed file or device operation as the run-time error the programs know.
 int errorNumberForFileErrno(int err);

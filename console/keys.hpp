@@ -1,6 +1,7 @@
 #pragma once
 // A key as the programs see it: one character, or NUL followed by a scan code for an extended key.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace console {
@@ -48,5 +49,10 @@ struct KeyPress {
 
 KeyPress characterKey(unsigned char c, std::uint8_t flags = 0);
 KeyPress extendedKey(std::uint8_t scan, std::uint8_t flags = 0);
+
+// The key a program reads for `key`. A character typed with Alt held is no character: the PC
+// keyboard gives an extended key of its own for it (Alt+1 is NUL 120, Alt+A NUL 30, Alt+Enter
+// NUL 28), and nothing for a character none of its keys types. Alt+Space stays a blank.
+std::optional<KeyPress> keyAsRead(const KeyPress& key);
 
 }  // namespace console

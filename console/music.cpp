@@ -15,6 +15,8 @@ namespace {
 constexpr int LowestOctave = 0;
 constexpr int HighestOctave = 6;
 constexpr int HighestNote = 84;
+// A whole note at the slowest tempo lasts 7.5 s; five dots on it still stay under this.
+constexpr double LongestNoteMs = 60000;
 
 // Semitones above C of the letters A..G.
 constexpr int LetterSemitone[7] = {9, 11, 0, 2, 4, 5, 7};
@@ -75,7 +77,10 @@ private:
     }
 
     double lengthMs(int length, double dotFactor) const {
-        return 240000.0 / (static_cast<double>(length) * state_.tempo) * dotFactor;
+        const double ms = 240000.0 / (static_cast<double>(length) * state_.tempo) * dotFactor;
+        // Dots have no limit of their own, and every millisecond becomes samples.
+        if (!(ms <= LongestNoteMs)) fail("note longer than a minute");
+        return ms;
     }
 
     void addTone(int noteNumber, int length, double dotFactor) {

@@ -20,6 +20,13 @@ void PrinterLine::printNumber(long long value) { print(printedNumber(value)); }
 
 void PrinterLine::tab(int column) {
     if (column_ > column) newLine();
+    if (column > width_) {
+        // The head cannot pass the end of the line: it fills it and goes on in the next one.
+        while (column_ <= width_) print(" ");
+        buffer_ += "\r\n";
+        column_ = 1;
+        column = (column - 1) % width_ + 1;
+    }
     while (column_ < column) print(" ");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The line printer: what a port that takes raw bytes offers, and the line formatting in front of
 // it. The ports themselves are devices (console/devices/).
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,8 @@ public:
     void printNumber(long long value);
     void tab(int column);
     void newLine();
-    void setWidth(int columns) { width_ = columns; }
+    // A line holds at least one character, or nothing would ever fit.
+    void setWidth(int columns) { width_ = std::max(1, columns); }
     int width() const { return width_; }
     // Sends whatever is buffered (the end of a printout without a final line end).
     void flush();

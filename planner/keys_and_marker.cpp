@@ -35,8 +35,9 @@ int readingAfterMarker(std::string_view markedReading) {
         ++i;
     }
     const int next = marked + 1;
-    // After 366 the plan starts again; a hand-written number past it starts it again too.
-    return next > 366 ? 1 : next;
+    // After 366 the plan starts again. A number past it, written in by hand, is kept: it asks
+    // for a reading no file holds, and the day screen says the files are missing.
+    return next == 367 ? 1 : next;
 }
 
 void loadMarker(console::Console& con, PlannerState& state) {
@@ -132,6 +133,6 @@ void markReading(console::Console& con, PlannerState& state) {
     con.close(MarkerFile);
 }
 
-void quitPlanner(console::Console& con) { endPlanner(con); }
+void quitPlanner(console::Console& con) { endPlanner(con, console::ExitStatus::Success); }
 
 }  // namespace planner

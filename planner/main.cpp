@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
 
     // The planner only beeps; it shares the quiz's sound setting, so one setting quiets both.
     console::DeviceSettings settings;
-    settings.sound = std::getenv("CORVANE_AUDIO");
+    settings.soundName = "CORVANE_AUDIO";
+    settings.sound = std::getenv(settings.soundName);
     try {
         settings.filesDirectory = console::filesDirectoryForThisRun(PlannerFiles);
     } catch (const std::exception& error) {

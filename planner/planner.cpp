@@ -49,7 +49,7 @@ void startPlanner(console::Console& con) {
     });
     con.step(KeyLoop, [&] { runKeyLoop(con, state); });
     // runKeyLoop only ends by ending the program.
-    endPlanner(con);
+    endPlanner(con, console::ExitStatus::Success);
 }
 
 }  // namespace planner

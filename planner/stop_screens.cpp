@@ -2,10 +2,10 @@
 
 namespace planner {
 
-void endPlanner(console::Console& con) {
+void endPlanner(console::Console& con, int status) {
     con.closeAll();
     con.clear();
-    con.endProgram();
+    con.endProgram(status);
 }
 
 // The stop screens keep the colours in force, so they show in red on black during start-up and
@@ -22,7 +22,7 @@ void showMissingFiles(console::Console& con) {
     con.printLine("Press any key to end.");
     con.waitUntilKeyWaiting();
     con.readKey();
-    endPlanner(con);
+    endPlanner(con, console::ExitStatus::Failure);
 }
 
 void plannerErrorTrap(console::Console& con, int errorNumber) {
@@ -44,7 +44,7 @@ void plannerErrorTrap(console::Console& con, int errorNumber) {
     con.printLine("Press any key to end program.");
     // The key is left unread: it is still pending when the program has ended.
     con.waitUntilKeyWaiting();
-    endPlanner(con);
+    endPlanner(con, console::ExitStatus::Failure);
 }
 
 }  // namespace planner

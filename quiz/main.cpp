@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return std::fputs(quiz::VersionText.data(), stdout) < 0;
 
     console::DeviceSettings settings;
-    settings.sound = std::getenv("CORVANE_AUDIO");
+    settings.soundName = "CORVANE_AUDIO";
+    settings.sound = std::getenv(settings.soundName);
     settings.printer = console::DeviceSettings::Printer{std::getenv("CORVANE_PRINTER"), "corvane.prn"};
     try {
         settings.filesDirectory = console::filesDirectoryForThisRun(QuizFiles);

@@ -1,11 +1,14 @@
 // A printer command: the printout goes to a shell command's input through a pipe, and the
 // command's exit status says whether it took it.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "console/devices/file_descriptor.hpp"
@@ -17,6 +20,8 @@ namespace {
 
 // The shell's status for a command it could not find or run.
 constexpr int CommandNotFoundStatus = 127;
+// How long a shell that has just started is watched for failing on a command it cannot find.
+constexpr int StartFailureMs = 50;
 
 struct Pipe {
     FileDescriptor readEnd;
@@ -31,7 +36,7 @@ Pipe openPipe() {
 
 class CommandPrinter : public PrinterPort {
 public:
-    explicit CommandPrinter(std::string command) : command_(std::move(command)) {}
+    CommandPrinter(std::string command, CommandWaits waits) : command_(std::move(command)), waits_(waits) {}
     ~CommandPrinter() override { stop(); }
     void write(std::string_view bytes) override {
         if (!input_.isOpen()) start();
@@ -46,7 +51,9 @@ public:
     }
     void finish() override {
         if (pid_ <= 0) return;
-        const int status = stop();
+        const Ending ending = stop();
+        if (ending.stopped) throw RuntimeError(ErrorNumber::DeviceIoError, command_ + " did not end");
+        const int status = ending.status;
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
         if (WIFEXITED(status) && WEXITSTATUS(status) == CommandNotFoundStatus) {
             throw RuntimeError(ErrorNumber::DeviceUnavailable, command_);
@@ -63,35 +70,38 @@ private:
         const pid_t pid = ::fork();
         if (pid < 0) throw RuntimeError(ErrorNumber::DeviceUnavailable, "fork");
         if (pid == 0) runCommand(input.readEnd.get(), report.writeEnd.get());
+        // Not reaped until we wait for it, so the pid cannot be taken by another process first.
+        // Through syscall(): this glibc declares pidfd_open without C linkage for C++.
+        FileDescriptor exited(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
         input.readEnd.reset();
         report.writeEnd.reset();
         char failed = 0;
         const bool execFailed = ::read(report.readEnd.get(), &failed, 1) == 1;
-        if (execFailed) {
+        if (execFailed || !exited.isOpen()) {
+            ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
             throw RuntimeError(ErrorNumber::DeviceUnavailable, command_);
         }
         pid_ = pid;
+        exited_ = std::move(exited);
         input_ = std::move(input.writeEnd);
         // Without blocking, so a command that stops reading is a printer that is not ready.
         ::fcntl(input_.get(), F_SETFL, ::fcntl(input_.get(), F_GETFL) | O_NONBLOCK);
         // The shell started; give it a moment to fail on a command it cannot find.
-        for (int i = 0; i < 10; ++i) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                input_.reset();
-                if (WIFEXITED(status) && WEXITSTATUS(status) == CommandNotFoundStatus) {
-                    throw RuntimeError(ErrorNumber::DeviceUnavailable, command_);
-                }
-                throw RuntimeError(ErrorNumber::DeviceIoError, command_);
+        int status = 0;
+        if (waitForExit(StartFailureMs, status)) {
+            input_.reset();
+            if (WIFEXITED(status) && WEXITSTATUS(status) == CommandNotFoundStatus) {
+                throw RuntimeError(ErrorNumber::DeviceUnavailable, command_);
             }
-            ::usleep(5000);
+            throw RuntimeError(ErrorNumber::DeviceIoError, command_);
         }
     }
 
     // In the child: the pipe as standard input, output to nowhere, then the shell.
     [[noreturn]] void runCommand(int input, int report) {
+        // A group of its own, so stopping the command stops whatever it started too.
+        ::setpgid(0, 0);
         ::dup2(input, 0);
         const int devnull = ::open("/dev/null", O_WRONLY);
         if (devnull >= 0) {
@@ -106,34 +116,61 @@ private:
         ::_exit(CommandNotFoundStatus);
     }
 
-    // Closes the pipe and waits for the command to end; its exit status. A command that does not
-    // end within a few seconds of its end of input is stopped, so the program never hangs on it.
-    int stop() {
-        input_.reset();
-        int status = 0;
-        if (pid_ <= 0) return status;
-        for (int i = 0; i < 300; ++i) {
+    // Sleeps until the command has exited or `timeoutMs` has passed; true, with its status, when
+    // it has exited (and is reaped).
+    bool waitForExit(int timeoutMs, int& status) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
-                return status;
+                exited_.reset();
+                return true;
             }
-            ::usleep(10000);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{exited_.get(), POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(left.count()));
         }
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
+    }
+
+    struct Ending {
+        int status = 0;
+        bool stopped = false;  // it did not end by itself in time
+    };
+
+    // Closes the pipe and waits for the command to end. One that does not end in time is stopped,
+    // with everything it started, so the program never hangs on it.
+    Ending stop() {
+        input_.reset();
+        Ending ending;
+        if (pid_ <= 0) return ending;
+        if (waitForExit(waits_.exitMs, ending.status)) return ending;
+        ending.stopped = true;
+        const pid_t group = pid_;
+        ::kill(-group, SIGTERM);
+        const bool ended = waitForExit(waits_.killMs, ending.status);
+        // Whatever it started that is still there goes too, deaf to SIGTERM or not.
+        ::kill(-group, SIGKILL);
+        // Even SIGKILL can wait on a stuck device: then the command is left behind, not waited on.
+        if (!ended && !waitForExit(waits_.killMs, ending.status)) {
+            pid_ = -1;
+            exited_.reset();
+        }
+        return ending;
     }
 
     std::string command_;
+    CommandWaits waits_;
     FileDescriptor input_;
+    // Readable once the command has exited.
+    FileDescriptor exited_;
     pid_t pid_ = -1;
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> openCommandPrinter(std::string_view command) {
-    return std::make_unique<CommandPrinter>(std::string(command));
+std::unique_ptr<PrinterPort> openCommandPrinter(std::string_view command, CommandWaits waits) {
+    return std::make_unique<CommandPrinter>(std::string(command), waits);
 }
 
 }  // namespace console

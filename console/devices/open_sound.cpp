@@ -1,22 +1,30 @@
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <string_view>
 
-#include "console/sound.hpp"
 #include "console/devices/sound_outputs.hpp"
+#include "console/errors.hpp"
+#include "console/sound.hpp"
 
 namespace console {
 
 std::unique_ptr<SoundOutput> openSoundOutput(const char* setting) {
-    std::string_view value = setting ? setting : "auto";
-    std::unique_ptr<SoundOutput> output;
-    if (value == "none") {
-        // silence asked for
-    } else if (value.substr(0, 4) == "wav:") {
-        output = openWavSound(std::string(value.substr(4)));
-    } else {
-        // "auto", and any value this program does not know: the device if there is one.
-        output = openDeviceSound();
+    std::string_view value = setting != nullptr && *setting != '\0' ? setting : "auto";
+    if (value == "none") return std::make_unique<NoSound>();
+    if (value.substr(0, 4) == "wav:") {
+        const std::string path(value.substr(4));
+        std::unique_ptr<SoundOutput> output = openWavSound(path);
+        // Asked for by name, so a file that cannot be written is a mistake to point out.
+        if (!output) {
+            const std::string file = path.empty() ? "a file with no name" : path;
+            throw UnusableSetting("cannot write " + file + ": " + std::strerror(errno));
+        }
+        return output;
     }
-    // No sound is never a reason for the program to fail.
+    if (value != "auto") throw UnusableSetting("not one of auto, none or wav:FILE");
+    // No sound device is never a reason for the program to fail.
+    std::unique_ptr<SoundOutput> output = openDeviceSound();
     if (!output) output = std::make_unique<NoSound>();
     return output;
 }

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "console/devices/file_descriptor.hpp"
 #include "console/devices/pdf/pdf_printer.hpp"
@@ -73,20 +75,52 @@ namespace {
 using printer_io::errorForErrno;
 using printer_io::writeAll;
 
+// A printout goes to a file beside the target and takes its place only once it is complete, so a
+// full disk or a printout cut short leaves the earlier printout whole.
 class FilePrinter : public PrinterPort {
 public:
     explicit FilePrinter(std::filesystem::path path) : path_(std::move(path)) {}
+    ~FilePrinter() override { abandon(); }
     void write(std::string_view bytes) override {
-        if (!fd_.isOpen()) {
-            // Created anew by the first byte of a run, so one run's printout is the whole file.
-            fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-            if (!fd_.isOpen()) throw RuntimeError(errorForErrno(errno, true), path_.string());
-        }
+        if (!fd_.isOpen()) begin();
         writeAll(fd_.get(), bytes, true, 0);
+    }
+    void finish() override {
+        if (!fd_.isOpen()) return;
+        // Space the file system only finds short of when the data goes out counts too.
+        if (::fsync(fd_.get()) != 0 || ::close(fd_.release()) != 0 ||
+            ::rename(partial_.c_str(), target_.c_str()) != 0) {
+            const int err = errno;
+            abandon();
+            throw RuntimeError(errorForErrno(err, true), target_.string());
+        }
+        partial_.clear();
     }
 
 private:
+    void begin() {
+        // A link to the printout file is kept: the printout replaces the file it points to.
+        std::error_code ec;
+        target_ = std::filesystem::canonical(path_, ec);
+        if (ec) target_ = path_;
+        partial_ = target_;
+        partial_ += ".partial-" + std::to_string(::getpid());
+        fd_.reset(::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (!fd_.isOpen()) {
+            const int err = errno;
+            partial_.clear();
+            throw RuntimeError(errorForErrno(err, true), target_.string());
+        }
+    }
+    void abandon() {
+        fd_.reset();
+        if (!partial_.empty()) ::unlink(partial_.c_str());
+        partial_.clear();
+    }
+
     std::filesystem::path path_;
+    std::filesystem::path target_;
+    std::filesystem::path partial_;
     FileDescriptor fd_;
 };
 

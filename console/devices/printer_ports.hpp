@@ -8,9 +8,9 @@
 
 namespace console {
 
-// From the program's printer setting: null or empty means `defaultFile` (created anew by the first
-// byte a run prints), "|command" pipes to a shell command, a path ending in ".pdf" (any case) is a
-// PDF file, anything else names a file or device.
+// From the program's printer setting: null or empty means `defaultFile` (replaced by each printout
+// once it is complete), "|command" pipes to a shell command, a path ending in ".pdf" (any case) is
+// a PDF file, anything else names a file or device.
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::filesystem::path& defaultFile);
 
 // The parts the ports share.
@@ -22,6 +22,13 @@ int errorForErrno(int err, bool isFile);
 void writeAll(int fd, std::string_view bytes, bool isFile, int timeoutMs);
 }  // namespace printer_io
 
-std::unique_ptr<PrinterPort> openCommandPrinter(std::string_view command);
+// How long a printer command is given to end once its input is closed, and after SIGTERM how long
+// before SIGKILL. A spooler on a busy network can be slow; one that never ends must not hang us.
+struct CommandWaits {
+    int exitMs = 30000;
+    int killMs = 2000;
+};
+
+std::unique_ptr<PrinterPort> openCommandPrinter(std::string_view command, CommandWaits waits = {});
 
 }  // namespace console

@@ -7,8 +7,9 @@
 
 namespace console {
 
-// The output a program's sound setting names: null or "auto" the system's audio device (silent if
-// none), "none" silence, "wav:PATH" a 16-bit mono 44100 Hz WAV file.
+// The output a program's sound setting names: null, empty or "auto" the system's audio device
+// (silent if none), "none" silence, "wav:PATH" a 16-bit mono 44100 Hz WAV file. Any other value,
+// or a WAV file that cannot be created, throws UnusableSetting.
 std::unique_ptr<SoundOutput> openSoundOutput(const char* setting);
 
 // A 16-bit mono 44100 Hz WAV file of everything queued, nothing waiting; nullptr when the file

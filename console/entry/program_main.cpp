@@ -53,6 +53,7 @@ int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
     // A printer pipe or device whose reader went away is reported as a printer error.
     std::signal(SIGPIPE, SIG_IGN);
     std::string failure;
+    int status = ExitStatus::Success;
     try {
         // Sound and printer first: whatever they say on stderr comes before the screen is ours.
         std::unique_ptr<SoundOutput> sound = openSoundOutput(settings.sound);
@@ -62,7 +63,8 @@ int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
             Console console({*backend, *sound, *printer}, settings.filesDirectory, commandTailFromArgs(argc, argv));
             try {
                 program(console);
-            } catch (const ProgramExit&) {
+            } catch (const ProgramExit& exit) {
+                status = exit.status;
             } catch (...) {
                 failure = describeFailure(name);
             }
@@ -73,12 +75,18 @@ int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
             }
         }
         backend->restore();
+    } catch (const UnusableSetting& refusal) {
+        // Only the devices opened before the terminal refuse a setting: the line stands alone.
+        const std::string setting = settings.soundName != nullptr ? std::string(settings.soundName) + "=" : "";
+        const char* value = settings.sound != nullptr ? settings.sound : "";
+        std::fprintf(stderr, "%s: %s%s: %s\n", name.c_str(), setting.c_str(), value, refusal.what());
+        return ExitStatus::BadSetting;
     } catch (...) {
         failure = describeFailure(name);
     }
-    if (failure.empty()) return 0;
+    if (failure.empty()) return status;
     std::fprintf(stderr, "%s\n", failure.c_str());
-    return 1;
+    return ExitStatus::Failure;
 }
 
 }  // namespace console

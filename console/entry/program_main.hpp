@@ -13,6 +13,8 @@ namespace console {
 // example environment variables), already read; a null setting means the default.
 struct DeviceSettings {
     const char* sound = nullptr;
+    // What the user knows the sound setting by, for the line that refuses a value no output takes.
+    const char* soundName = nullptr;
     // A program that prints names its printer setting and the file a printout goes to by
     // default; one that never prints leaves this empty and gets a printer that is not there.
     struct Printer {
@@ -25,8 +27,8 @@ struct DeviceSettings {
 };
 
 // Runs `program` on the terminal with the sound output and printer the settings choose. Returns
-// the exit status: 0 when the program ended (ProgramExit), 1 after an error no handler took, which
-// is reported on stderr once the terminal is restored.
+// the exit status: the one the program ended with (ProgramExit), or 1 after an error no handler
+// took, which is reported on stderr once the terminal is restored.
 int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
                        const std::function<void(Console&)>& program);
 

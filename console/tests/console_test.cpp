@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/headless/headless.hpp"
+#include "console/tests/error_of.hpp"
 
 namespace console {
 namespace {
@@ -129,9 +130,10 @@ TEST_F(ConsoleTest, AFailedStepIsRepeatedWhenTheHandlerResumes) {
     EXPECT_EQ(handled, 2);
 }
 
-TEST_F(ConsoleTest, AnErrorTheHandlerDoesNotResumeEndsTheProgram) {
+TEST_F(ConsoleTest, AnErrorTheHandlerDoesNotResumeEndsTheProgramAsAFailure) {
     con.onError([&] {});
-    EXPECT_THROW(con.step(3, [&] { con.raise(27); }), ProgramExit);
+    EXPECT_EQ(exitStatusOf([&] { con.step(3, [&] { con.raise(27); }); }), ExitStatus::Failure);
+    EXPECT_EQ(exitStatusOf([&] { con.endProgram(); }), ExitStatus::Success);
 }
 
 TEST_F(ConsoleTest, TrapsAreHeldWhileTheErrorHandlerRunsAndDeliveredAfter) {
@@ -181,6 +183,65 @@ TEST_F(ConsoleTest, PrinterBreaksLinesAtItsWidthAndResendsAFailedLineWhole) {
         });
     }
     EXPECT_EQ(m.printer.bytes, "line 1 \r\nline 2 \r\nline 3 \r\n");
+}
+
+// No character comes with Alt held: the key is an extended key of its own, as the PC keyboard
+// gives it, so a program that waits for "1" does not take Alt+1.
+TEST_F(ConsoleTest, AKeyTypedWithAltIsReadAsItsAltKey) {
+    const std::uint8_t Alt = KeyFlags::Alt;
+    struct Case { KeyPress typed; std::string read; };
+    const Case cases[] = {
+        {characterKey('1', Alt), std::string("\0\x78", 2)},
+        {characterKey('!', Alt), std::string("\0\x78", 2)},  // the same key, shifted
+        {characterKey('0', Alt), std::string("\0\x81", 2)},
+        {characterKey('=', Alt), std::string("\0\x83", 2)},
+        {characterKey('q', Alt), std::string("\0\x10", 2)},
+        {characterKey('A', Alt), std::string("\0\x1e", 2)},
+        {characterKey('m', Alt), std::string("\0\x32", 2)},
+        {characterKey('/', Alt), std::string("\0\x35", 2)},
+        {characterKey(13, Alt), std::string("\0\x1c", 2)},
+        {characterKey(8, Alt), std::string("\0\x0e", 2)},
+        {characterKey(27, Alt), std::string("\0\x01", 2)},
+        {characterKey(' ', Alt), " "},  // Alt+Space is a blank
+        {characterKey(130, Alt), ""},   // no key of the keyboard gives it with Alt
+        {extendedKey(ScanCode::Up, Alt), std::string("\0\x48", 2)},
+        {characterKey('1'), "1"},
+    };
+    for (const Case& c : cases) {
+        // A plain key after each, to see a key that is dropped.
+        m.backend.pressAll({c.typed, characterKey('#')});
+        const std::string what = "typed " + std::to_string(static_cast<unsigned char>(c.typed.code.back()));
+        if (!c.read.empty()) {
+            EXPECT_EQ(con.waitKey(), c.read) << what;
+        }
+        EXPECT_EQ(con.waitKey(), "#") << what;
+    }
+}
+
+TEST_F(ConsoleTest, AMusicStringWithANoteTooLongPlaysNothing) {
+    EXPECT_EQ(errorOf([&] { con.play("O2 A T32 L1 C" + std::string(40, '.')); }), ErrorNumber::IllegalFunctionCall);
+    EXPECT_TRUE(m.sound.notes.empty());
+}
+
+TEST(PrinterLine, ATabPastTheWidthEndsOnTheNextLine) {
+    struct Case { int width; std::string before; int column; std::string printed; };
+    const Case cases[] = {
+        {96, "", 98, std::string(96, ' ') + "\r\n |"},
+        {10, "abc", 25, "abc" + std::string(7, ' ') + "\r\n    |"},
+        {10, "abc", 10, "abc" + std::string(6, ' ') + "|"},
+        {10, std::string(10, 'x'), 12, std::string(10, 'x') + "\r\n |"},
+        {0, "", 3, " \r\n|"},  // no width at all is one column
+    };
+    for (const Case& c : cases) {
+        CapturedPrinter port;
+        PrinterLine line(port);
+        line.setWidth(c.width);
+        line.print(c.before);
+        line.tab(c.column);
+        line.print("|");
+        line.flush();
+        EXPECT_EQ(port.bytes, c.printed) << "width " << c.width << ", tab " << c.column << " after " << c.before;
+    }
 }
 
 TEST_F(ConsoleTest, RandomStaysInTheUnitInterval) {

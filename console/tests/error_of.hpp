@@ -15,4 +15,14 @@ inline int errorOf(const std::function<void()>& fn) {
     return 0;
 }
 
+// The exit status `fn` ends the program with; -1 when it does not end it.
+inline int exitStatusOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+    return -1;
+}
+
 }  // namespace console

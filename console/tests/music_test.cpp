@@ -68,6 +68,8 @@ TEST(MusicString, NotesFromTheStartSettings) {
         // tempo
         {"T60 O2 A T240 A", {tone(A2, 875, 125), tone(A2, 218.75, 31.25)}},
         {"T255 ML O2 L64 A T32 L1 A", {tone(A2, 240000.0 / (64 * 255), 0), tone(A2, 7500, 0)}},
+        // the longest note there is: a whole at the slowest tempo with five dots, under a minute
+        {"T32 ML O2 L1 A.....", {tone(A2, 7500 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5, 0)}},
         // octave steps stop at the ends
         {"O2 < A > > A", {tone(A1, 437.5, 62.5), tone(A3, 437.5, 62.5)}},
         {"O0 < < C O6 > > B", {tone(C0, 437.5, 62.5), tone(B6, 437.5, 62.5)}},
@@ -134,13 +136,18 @@ TEST(MusicString, BadStringsAreErrorFive) {
         "M", "MX", "M;",                            // M without its letter
         "O0 C-", "O6 B+", "O0 < C-",                // steps past the lowest or highest note
         "L4.", "O2 .",                              // a dot with no note to lengthen
+        "T32 L1 C......", "T32 P1......", "T32 L1 N1......",  // longer than a minute
     };
-    for (std::string_view music : bad) {
+    // Terabytes of samples, and then an endless note.
+    const std::string endless[] = {"T32L1C" + std::string(40, '.'), "T32L1C" + std::string(1800, '.')};
+    std::vector<std::string_view> all(std::begin(bad), std::end(bad));
+    all.insert(all.end(), std::begin(endless), std::end(endless));
+    for (std::string_view music : all) {
         try {
             parseMusic(music, MusicState{});
-            ADD_FAILURE() << '"' << music << "\" was accepted";
+            ADD_FAILURE() << '"' << music.substr(0, 20) << "\" was accepted";
         } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number(), ErrorNumber::IllegalFunctionCall) << '"' << music << '"';
+            EXPECT_EQ(e.number(), ErrorNumber::IllegalFunctionCall) << '"' << music.substr(0, 20) << '"';
         }
     }
 }

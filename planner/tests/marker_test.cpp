@@ -32,7 +32,6 @@ TEST(Marker, TodaysReadingFollowsTheLastOneMarked) {
         {"365 goes on to 366, whatever the year", " 365", 366, " 365"},
         {"366 starts the plan again", " 366", 1, " 366"},
         {"edited by hand: letters end the number", " 7x ", 8, " 7x "},
-        {"edited by hand: past the plan starts it again", "9999", 1, "9999"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -43,6 +42,21 @@ TEST(Marker, TodaysReadingFollowsTheLastOneMarked) {
         ASSERT_EQ(runPlanner(m), Ending::WaitingForKey) << c.what;
         EXPECT_EQ(shownReadingNumber(m), c.reading) << c.what;
         EXPECT_EQ(markerBytes(dir.path()), c.markerAfter) << c.what;
+    }
+}
+
+// Only 366 wraps: a number past it asks for a reading that no file holds.
+TEST(Marker, AMarkerPastThePlanEndsOnTheMissingFilesScreen) {
+    for (const std::string marker : {" 367", " 400", "9999"}) {
+        ScratchDir dir;
+        writeYear(dir.path());
+        writeBytes(dir.path() / "marker", marker);
+        console::HeadlessMachine m(dir.path());
+        setToday(m, 2026, 3, 1);
+        ASSERT_EQ(runPlanner(m), Ending::WaitingForKey) << marker;
+        EXPECT_EQ(console::rowText(m.console.screen(), 1), padTo("Sorry, I can't seem to find one of the files which ", 80))
+            << marker;
+        EXPECT_EQ(markerBytes(dir.path()), marker);
     }
 }
 

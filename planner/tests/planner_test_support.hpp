@@ -95,7 +95,8 @@ inline void setToday(console::HeadlessMachine& m, int year, unsigned month, unsi
     m.backend.setWallClock(noonOn(year, month, day));
 }
 
-enum class Ending { WaitingForKey, Ended };
+// Ended is a success for the shell (Esc), Failed the status of a stop screen.
+enum class Ending { WaitingForKey, Ended, Failed };
 
 // The planner never returns: it ends the program, or here waits for a key the script lacks.
 inline Ending runPlanner(console::HeadlessMachine& m) {
@@ -103,7 +104,9 @@ inline Ending runPlanner(console::HeadlessMachine& m) {
         planner::startPlanner(m.console);
     } catch (const console::ScriptExhausted&) {
         return Ending::WaitingForKey;
-    } catch (const console::ProgramExit&) {
+    } catch (const console::ProgramExit& exit) {
+        if (exit.status == console::ExitStatus::Failure) return Ending::Failed;
+        EXPECT_EQ(exit.status, console::ExitStatus::Success);
     }
     return Ending::Ended;
 }

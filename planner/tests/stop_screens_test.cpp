@@ -66,7 +66,7 @@ void checkStopScreen(const StopCase& c, const fs::path& dir) {
     setToday(m, 2026, 1, 8);
     if (c.script) c.script(m);
     m.backend.press(console::characterKey('x'));
-    ASSERT_EQ(runPlanner(m), Ending::Ended) << c.what;
+    ASSERT_EQ(runPlanner(m), Ending::Failed) << c.what;
     EXPECT_TRUE(sameScreen(m.console.screen(), ExpectedScreen(c.attribute))) << c.what << ": cleared at the end";
     EXPECT_EQ(m.console.keyWaiting(), !c.keyRead) << c.what;
 }

@@ -45,7 +45,7 @@ void showMissingFilesScreen(Quiz& quiz) {
     con.printLine("Press any key to end program and check on things.");
     con.waitKey();
     con.clear();
-    con.endProgram();
+    con.endProgram(console::ExitStatus::Failure);
 }
 
 QuestionRecord readQuestionRecord(console::Console& con, int category, int record) {

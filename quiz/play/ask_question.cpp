@@ -121,6 +121,8 @@ struct QuestionScreen {
                 con().printAt(ResultRow, 80 - i, "\x02");
                 con().delayMs(FaceStepPauseMs);
             }
+            // Each pass is a step: Esc opens the quit box here, and the next pass sets its colour.
+            con().checkPoint();
         }
         if (quiz.game.soundOn) playRandomTune(con());
     }
@@ -143,6 +145,8 @@ struct QuestionScreen {
             con().color(PlainColour, background);
             con().printAt(ResultRow, 81 - i, " ");
             con().delayMs(SorryStepPauseMs);
+            // Each move of the words is a step; every one sets its own colours.
+            con().checkPoint();
         }
         con().color(AlarmColour, PlainBackground);
         con().printAt(21, 33, key + " is incorrect.");

@@ -26,7 +26,7 @@ void quizErrorHandler(Quiz& quiz) {
     con.printLine("Thanks.");
     con.printLine("Press any key to end.");
     con.waitKey();
-    con.endProgram();
+    con.endProgram(console::ExitStatus::Failure);
 }
 
 }  // namespace quiz

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/screen_model.hpp"
+#include "console/tests/error_of.hpp"
 #include "quiz/play/game_play.hpp"
 #include "quiz/tests/play_harness.hpp"
 
@@ -66,7 +67,7 @@ protected:
             shown = m.screen();
             m.key(" ");
         };
-        EXPECT_THROW(endGame(quiz), console::ProgramExit);
+        EXPECT_EQ(console::exitStatusOf([&] { endGame(quiz); }), console::ExitStatus::Success);
         ASSERT_TRUE(shown);
         // After the key the screen is left cleared in white on black.
         EXPECT_EQ(m.row(12), std::string(80, ' '));

@@ -9,11 +9,12 @@
 
 namespace quiz::testing {
 
-bool PlayMachine::runQuiz() {
+bool PlayMachine::runQuiz(int expectedStatus) {
     try {
         quiz::runQuiz(console);
-    } catch (const console::ProgramExit&) {
-        return true;
+    } catch (const console::ProgramExit& exit) {
+        EXPECT_EQ(exit.status, expectedStatus) << "ended on:\n" << screenText();
+        return exit.status == expectedStatus;
     } catch (const console::ScriptExhausted&) {
         ADD_FAILURE() << "the program waited for a key nobody gave, on:\n" << screenText();
     }

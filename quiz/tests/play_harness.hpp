@@ -44,8 +44,9 @@ struct PlayMachine {
     console::CapturedPrinter printer;
     console::Console console;
 
-    // The whole program; true when it ended as a program ends.
-    bool runQuiz();
+    // The whole program; true when it ended as a program ends, with the exit status expected (a
+    // game's end or a quit is a success).
+    bool runQuiz(int expectedStatus = console::ExitStatus::Success);
 
     const console::ScreenModel& screen() const { return console.screen(); }
     // Row r, columns from..to, as code page 437 bytes.

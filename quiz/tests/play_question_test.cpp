@@ -225,6 +225,81 @@ TEST_F(QuestionScreen, AWrongAnswerSlidesTwoSorrysIntoOneAndNamesTheKey) {
     EXPECT_EQ(game.points[0], 0);
 }
 
+// What row 20 shows, state after state, while a question is answered with `typed`, and with Esc
+// 100 ms after the answer when `esc` is set (the quit box is then declined).
+struct AnimationRun {
+    std::vector<std::string> rowTwenty;  // each cell's character and attribute
+    std::optional<console::ScreenModel> underBox;  // the screen while the quit box waits
+    std::optional<console::ScreenModel> closing;
+};
+
+AnimationRun runAnimation(char typed, const std::string& answer, bool esc) {
+    PlayMachine m{std::filesystem::temp_directory_path()};
+    Quiz quiz{m.console, GameState{}};
+    GameState& game = quiz.game;
+    game.gameMode = GameMode::Automatic;
+    game.playerCount = 1;
+    game.playerName[0] = "Ann";
+    game.currentPlayerName = "Ann";
+    game.currentCategory = 1;
+    game.questionCount = 1;
+    game.currentQuestion = testing::questionRecord("Who wrote Romans?", answer, "Rom 1:1");
+    m.console.defineKey(EscTrap, 0, console::ScanCode::Esc);
+    const console::TrapBinding binding = m.console.onKey(EscTrap, [&quiz] { confirmQuit(quiz); });
+    m.console.keyOn(EscTrap);
+
+    AnimationRun run;
+    m.backend.onPresent = [&](const console::ScreenModel& s) {
+        // Characters and colours: the faces' passes differ only in colour.
+        std::string row;
+        for (int column = 1; column <= 80; ++column) {
+            row += static_cast<char>(s.at(20, column).character);
+            row += static_cast<char>(s.at(20, column).attribute);
+        }
+        if (run.rowTwenty.empty() || run.rowTwenty.back() != row) run.rowTwenty.push_back(row);
+    };
+    bool answered = false;
+    m.backend.onIdle = [&] {
+        if (testing::atClosingPrompt(m)) {
+            run.closing = m.screen();
+            m.key(" ");
+        } else if (m.text(8, 7, 20) == "QUIT (y or n)?") {
+            run.underBox = m.screen();
+            m.key("n");
+        } else if (!answered) {
+            m.backend.press(key(typed));
+            if (esc) m.backend.pressAll({key('\x1b')}, m.backend.nowMs() + 100);
+            answered = true;
+        }
+    };
+    askQuestion(quiz);
+    return run;
+}
+
+// Esc during an answer's animation: the quit box opens within one pass of it and, declined, lets
+// the animation go on from where it was.
+TEST(AnimationQuit, TheBoxOpensWithinAPassAndTheAnimationGoesOnWhereItWas) {
+    struct Case { const char* what; char typed; };
+    const Case cases[] = {{"RIGHT", 'a'}, {"SORRY", 'b'}};
+    for (const Case& c : cases) {
+        const AnimationRun plain = runAnimation(c.typed, "a", false);
+        const AnimationRun quit = runAnimation(c.typed, "a", true);
+        ASSERT_TRUE(quit.underBox && quit.closing) << c.what;
+        EXPECT_EQ(quit.rowTwenty, plain.rowTwenty) << c.what << ": every state once, in order";
+        EXPECT_EQ(console::rowText(*quit.closing, 20), console::rowText(*plain.closing, 20)) << c.what;
+    }
+    // The faces' first pass is complete and the second has not begun.
+    const AnimationRun right = runAnimation('a', "a", true);
+    for (int column : {14, 36, 44, 66}) {
+        EXPECT_EQ(right.underBox->at(20, column).character, 2) << "column " << column;
+        EXPECT_EQ(right.underBox->at(20, column).attribute & 15, 9) << "column " << column;
+    }
+    // The two words have not met.
+    const AnimationRun wrong = runAnimation('b', "a", true);
+    const std::string row = console::rowText(*wrong.underBox, 20);
+    EXPECT_NE(row.find("SORRY", row.find("SORRY") + 5), std::string::npos) << row;
+}
+
 TEST_F(QuestionScreen, SoundOnPlaysATuneAfterARightAnswerAndTheFallingRunAfterAWrongOne) {
     game.soundOn = true;
     answer({key('a')});

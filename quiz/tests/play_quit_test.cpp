@@ -192,7 +192,7 @@ TEST(QuitBox, RestoredCellsTakeTheSchemesBackground) {
         },
     };
     m.backend.onIdle = [&] { walk.respond(); };
-    ASSERT_TRUE(m.runQuiz());
+    ASSERT_TRUE(m.runQuiz(console::ExitStatus::Failure)) << "the missing files end the program";
     EXPECT_EQ(walk.next, walk.stages.size());
 }
 

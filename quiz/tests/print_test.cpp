@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/headless/headless.hpp"
+#include "console/tests/error_of.hpp"
 #include "quiz/print/print_list.hpp"
 #include "quiz/shell/startup.hpp"
 #include "quiz/tests/quiz_fixture.hpp"
@@ -23,6 +24,7 @@ struct PrintRun {
     std::vector<std::string> lines;  // the printout without the printer code
     std::string screen;
     int keysLeft = 0;
+    int status = 0;  // the program's exit status
 };
 
 struct Options {
@@ -45,8 +47,9 @@ PrintRun runPrint(const QuizDirectory& dir, const Options& o,
     if (!o.category.empty()) m.backend.type(o.category);
     m.backend.typeLine(o.code);
     if (setUp) setUp(m);
-    EXPECT_THROW(runQuiz(m.console), console::ProgramExit);
     PrintRun run;
+    run.status = console::exitStatusOf([&] { runQuiz(m.console); });
+    EXPECT_NE(run.status, -1) << "the program ended";
     run.bytes = m.printer.bytes;
     std::string body = run.bytes;
     if (body.size() >= 2 && body[0] == '\x1B') body.erase(0, 2);
@@ -153,6 +156,7 @@ std::vector<std::vector<Printed>> checkPrintout(const PrintRun& run, int quizzes
 TEST(PrintedQuiz, OneQuizOfOneQuestion) {
     QuizDirectory dir("print-one");
     const PrintRun run = runPrint(dir, {});
+    EXPECT_EQ(run.status, console::ExitStatus::Success) << "a finished printout";
     EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "E") << "ESC and the default code 69 come first";
     const auto quizzes = checkPrintout(run, 1, 1);
     ASSERT_EQ(quizzes[0].size(), 1u);
@@ -243,6 +247,7 @@ TEST(PrintedQuiz, OutOfPaperIsReportedAndTheNewCodeIsNotStored) {
         m.backend.type("k");
     });
     EXPECT_EQ(dir.read("corvane.set"), "") << "the settings file stays empty";
+    EXPECT_EQ(run.status, console::ExitStatus::Failure);
     EXPECT_NE(run.screen.find("Error number  27  at line  401 "), std::string::npos) << run.screen;
     EXPECT_NE(run.screen.find("Press any key to end."), std::string::npos);
 }

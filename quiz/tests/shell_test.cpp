@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/headless/headless.hpp"
+#include "console/tests/error_of.hpp"
 #include "quiz/bank/category_files.hpp"
 #include "quiz/bank/drawing.hpp"
 #include "quiz/play/game_play.hpp"
@@ -70,6 +71,8 @@ TEST(StartUp, MenuShowsAndRefusesOtherKeys) {
     m.backend.type("0");
     m.backend.press(console::extendedKey(console::ScanCode::Up));
     m.backend.type("\r");
+    // Alt+1, which a terminal sends as ESC 1, is not the key 1.
+    m.backend.press(console::characterKey('1', console::KeyFlags::Alt));
     runUntilKeysRunOut(m);
     EXPECT_EQ(m.text(7, 8, 73), "Please select game option.  In the manual mode, the player selects");
     EXPECT_EQ(m.text(8, 8, 74), "the category and difficulty of the question. In the automatic mode,");
@@ -81,7 +84,7 @@ TEST(StartUp, MenuShowsAndRefusesOtherKeys) {
     EXPECT_EQ(m.text(17, 31, 42), "2) Automatic");
     EXPECT_EQ(m.text(18, 31, 48), "3) Print quiz(zes)");
     EXPECT_EQ(m.text(23, 31, 51), "Please type 1,2 or 3.");
-    EXPECT_EQ(m.beeps(), 3);
+    EXPECT_EQ(m.beeps(), 4);
     EXPECT_EQ(m.attr(7, 8), 0x1F);
     EXPECT_EQ(m.attr(14, 21), 0x1E) << "the box in yellow on blue";
     EXPECT_EQ(m.text(1, 1, 2), "\xDB\xDF");
@@ -176,7 +179,7 @@ TEST(StartUp, AMissingOrWrongSizedCategoryFileShowsTheMissingFilesScreen) {
         console::HeadlessMachine again{dir.path()};
         again.backend.type("x");
         again.backend.type("k");
-        EXPECT_THROW(runQuiz(again.console), console::ProgramExit);
+        EXPECT_EQ(console::exitStatusOf([&] { runQuiz(again.console); }), console::ExitStatus::Failure);
         EXPECT_EQ(again.row(1), std::string(80, ' ')) << "cleared at the end";
     }
 }
@@ -269,7 +272,8 @@ TEST(ErrorHandler, AnyOtherErrorIsReportedWithItsNumberAndLocationAndEndsTheProg
     Quiz quiz{m.console, GameState{}};
     m.console.onError([&] { quizErrorHandler(quiz); });
     m.backend.type("k");
-    EXPECT_THROW(m.console.step(412, [&] { m.console.raise(27); }), console::ProgramExit);
+    EXPECT_EQ(console::exitStatusOf([&] { m.console.step(412, [&] { m.console.raise(27); }); }),
+              console::ExitStatus::Failure);
     EXPECT_EQ(m.text(1, 1, 31), "Error number  27  at line  412 ");
     EXPECT_EQ(m.text(2, 1, 39), "Please notify the author of this error.");
     EXPECT_EQ(m.text(3, 1, 51), "Copy down the above information and send it to him.");

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,20 +35,71 @@ protected:
         return s.str();
     }
 
+    // Gone, or a zombie that nobody has reaped yet: either way it no longer runs.
+    static bool running(pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t end = text.rfind(')');
+        return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+    }
+
     ScratchDir scratch{"printer-ports"};
     const fs::path& dir = scratch.path();
 };
 
-TEST_F(PrinterPorts, TheDefaultFileIsWrittenAnewByTheFirstByteOfARun) {
+TEST_F(PrinterPorts, TheDefaultFileIsReplacedWhenAPrintoutIsComplete) {
     std::ofstream(dir / "corvane.prn") << "an older printout";
     {
         auto port = openPrinterPort(nullptr, dir / "corvane.prn");
-        EXPECT_EQ(read(dir / "corvane.prn"), "an older printout") << "untouched until something is printed";
         port->write("new\r\n");
         port->write("more\r\n");
+        EXPECT_EQ(read(dir / "corvane.prn"), "an older printout") << "untouched until the printout is complete";
         port->finish();
     }
     EXPECT_EQ(read(dir / "corvane.prn"), "new\r\nmore\r\n");
+    {
+        auto cut = openPrinterPort(nullptr, dir / "corvane.prn");
+        cut->write("a printout cut short\r\n");
+    }
+    EXPECT_EQ(read(dir / "corvane.prn"), "new\r\nmore\r\n") << "a printout that never finished replaces nothing";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing left beside it";
+}
+
+// A tmpfs of a few pages, for a disk that fills up; only root may mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& path) : path_(path) {
+        fs::create_directories(path_);
+        if (::geteuid() != 0) {
+            failure_ = "only root can mount a tmpfs";
+        } else if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            failure_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (failure_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    const std::string& failure() const { return failure_; }
+
+private:
+    fs::path path_;
+    std::string failure_;
+};
+
+TEST_F(PrinterPorts, AFullDiskLeavesTheOlderPrintoutWhole) {
+    SmallDisk disk(dir / "disk");
+    if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+    const fs::path file = dir / "disk" / "corvane.prn";
+    const std::string older(1000, 'o');
+    std::ofstream(file) << older;
+    {
+        auto port = openPrinterPort(file.c_str(), dir / "corvane.prn");
+        int number = 0;
+        for (int i = 0; i < 64 && number == 0; ++i) number = errorOf([&] { port->write(std::string(4096, 'n')); });
+        EXPECT_EQ(number, ErrorNumber::DiskFull);
+    }
+    EXPECT_TRUE(read(file) == older) << "the older printout is whole";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "disk"), fs::directory_iterator()), 1) << "the partial printout is gone";
 }
 
 TEST_F(PrinterPorts, DevicesThatAreNotThereOrFullGiveTheirErrors) {
@@ -87,6 +142,41 @@ TEST_F(PrinterPorts, AReaderThatGoesAwayIsNoPrinterAndTheNextTryStartsAfresh) {
     for (int i = 0; i < 50 && number == 0; ++i) number = errorOf([&] { port->write(std::string(64 * 1024, 'x')); });
     EXPECT_EQ(number, ErrorNumber::DeviceUnavailable);
     EXPECT_EQ(errorOf([&] { port->write("again\r\n"); }), 0) << "a new command takes the retried line";
+}
+
+TEST_F(PrinterPorts, ACommandThatDoesNotEndIsStoppedWithEverythingItStarted) {
+    // Deaf to SIGTERM, and with a child of its own that is too.
+    const fs::path pidFile = dir / "child";
+    const std::string command = "trap '' TERM; sleep 1000 & echo $! > " + pidFile.string() + "; wait";
+    auto port = openCommandPrinter(command, CommandWaits{200, 200});
+    port->write("line\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(errorOf([&] { port->finish(); }), ErrorNumber::DeviceIoError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+
+    pid_t child = 0;
+    std::ifstream(pidFile) >> child;
+    ASSERT_GT(child, 0);
+    // SIGKILL is not instant: give the child a moment to go.
+    for (int i = 0; i < 200 && running(child); ++i) ::usleep(10000);
+    EXPECT_FALSE(running(child)) << "the command's own child is stopped with it";
+}
+
+TEST_F(PrinterPorts, ASlowCommandSucceedsWhenItEndsWithinTheWait) {
+    struct Case { int exitMs; int number; };
+    const Case cases[] = {
+        {5000, 0},
+        {100, ErrorNumber::DeviceIoError},  // stopped before it got to the bytes
+    };
+    for (const Case& c : cases) {
+        const fs::path out = dir / ("slow-" + std::to_string(c.exitMs));
+        auto port = openCommandPrinter("sleep 0.5; cat > " + out.string(), CommandWaits{c.exitMs, 200});
+        port->write("line\r\n");
+        EXPECT_EQ(errorOf([&] { port->finish(); }), c.number) << "wait " << c.exitMs << " ms";
+        if (c.number == 0) {
+            EXPECT_EQ(read(out), "line\r\n");
+        }
+    }
 }
 
 }  // namespace

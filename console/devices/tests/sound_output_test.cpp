@@ -6,6 +6,7 @@
 
 #include "console/devices/sound_outputs.hpp"
 #include "console/devices/synth.hpp"
+#include "console/errors.hpp"
 
 namespace console {
 namespace {
@@ -41,11 +42,10 @@ TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
     const Case cases[] = {
         {"no-such-driver", nullptr, nullptr},
         {"no-such-driver", nullptr, "auto"},
-        {"no-such-driver", nullptr, "whatever"},
+        {"no-such-driver", nullptr, ""},
         // ALSA complains on stderr before it gives up
         {"alsa", "hw:CARD=NoSuchCard", "auto"},
         {"dummy", nullptr, "none"},
-        {"dummy", nullptr, "wav:/no/such/folder/out.wav"},
     };
     for (const Case& c : cases) {
         std::string name = std::string(c.driver) + " " + (c.setting ? c.setting : "<unset>");
@@ -61,6 +61,20 @@ TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << name;
         ::unsetenv("SDL_AUDIODRIVER");
         ::unsetenv("AUDIODEV");
+    }
+}
+
+// A value that names no output, or a file that cannot be written, is a mistake the user should
+// hear of rather than a silence to wonder about.
+TEST(SoundSetting, AValueNoOutputTakesIsRefused) {
+    const char* refused[] = {"bogus", "AUTO", "wav:", "wav:/no/such/folder/out.wav"};
+    for (const char* setting : refused) {
+        try {
+            openSoundOutput(setting);
+            ADD_FAILURE() << setting << " was taken";
+        } catch (const UnusableSetting& refusal) {
+            EXPECT_STRNE(refusal.what(), "") << setting;
+        }
     }
 }
 

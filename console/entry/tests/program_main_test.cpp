@@ -1,0 +1,77 @@
+// A program's entry in a child whose terminal is a pty, as a shell would start it: the status it
+// ends with, and a setting that no device can use.
+#include "console/entry/program_main.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/errors.hpp"
+#include "console/terminal/pty_terminal.hpp"
+
+namespace console {
+namespace {
+
+struct Ended {
+    int status = -1;
+    std::string output;  // all the terminal got
+};
+
+Ended runOnPty(const DeviceSettings& settings, const std::function<void(Console&)>& program) {
+    PtyTerminal pty(25, 80);
+    pty.answerCursorQueries(1, 1);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        for (int fd = 0; fd <= 2; ++fd) dup2(pty.slaveFd(), fd);
+        char name[] = "/usr/local/bin/quizprog";
+        char* argv[] = {name, nullptr};
+        _exit(runTerminalProgram(1, argv, settings, program));
+    }
+    Ended ended;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    ended.output = pty.takeOutput();
+    return ended;
+}
+
+DeviceSettings silent() {
+    DeviceSettings settings;
+    settings.sound = "none";
+    return settings;
+}
+
+TEST(ProgramEntry, TheProgramsOwnStatusGoesToTheShell) {
+    struct Case { const char* name; std::function<void(Console&)> program; int status; };
+    const std::vector<Case> cases = {
+        {"a normal end", [](Console& con) { con.endProgram(); }, ExitStatus::Success},
+        {"a reported failure", [](Console& con) { con.endProgram(ExitStatus::Failure); }, ExitStatus::Failure},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runOnPty(silent(), c.program).status, c.status) << c.name;
+}
+
+TEST(ProgramEntry, ASoundSettingNoOutputTakesIsRefusedBeforeTheTerminalIsTouched) {
+    const std::string unwritable = "wav:/no/such/folder/out.wav";
+    const char* values[] = {"bogus", unwritable.c_str()};
+    for (const char* value : values) {
+        DeviceSettings settings;
+        settings.soundName = "QUIZ_SOUND";
+        settings.sound = value;
+        const Ended ended = runOnPty(settings, [](Console& con) { con.print("the program ran"); });
+        EXPECT_EQ(ended.status, ExitStatus::BadSetting) << value;
+        const std::string start = std::string("quizprog: QUIZ_SOUND=") + value + ": ";
+        EXPECT_EQ(ended.output.rfind(start, 0), 0u) << value << " gave: " << ended.output;
+        const std::size_t end = ended.output.find("\r\n");
+        EXPECT_EQ(end + 2, ended.output.size()) << value << ": one line, and nothing else: " << ended.output;
+        EXPECT_GT(end, start.size()) << "it says why";
+    }
+}
+
+}  // namespace
+}  // namespace console

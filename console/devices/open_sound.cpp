@@ -23,10 +23,9 @@ std::unique_ptr<SoundOutput> openSoundOutput(const char* setting) {
         return output;
     }
     if (value != "auto") throw UnusableSetting("not one of auto, none or wav:FILE");
-    // No sound device is never a reason for the program to fail.
-    std::unique_ptr<SoundOutput> output = openDeviceSound();
-    if (!output) output = std::make_unique<NoSound>();
-    return output;
+    // No sound device is never a reason for the program to fail; the device is opened, and SDL
+    // loaded, only when the first sound is made.
+    return openDeviceSoundWhenNeeded();
 }
 
 }  // namespace console

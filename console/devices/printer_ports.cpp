@@ -5,13 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
 
 #include "console/devices/file_descriptor.hpp"
-#include "console/devices/pdf/pdf_printer.hpp"
+#include "console/devices/pdf/pdf_plugin.hpp"
+#include "console/devices/plugins.hpp"
 #include "console/errors.hpp"
 
 namespace console {
@@ -147,7 +149,23 @@ private:
     FileDescriptor fd_;
 };
 
+std::unique_ptr<PrinterPort> openPdfPrinter(const std::string& target) {
+    auto* open = pluginFunction<OpenPdfPrinterFunction>(PdfPluginFile, OpenPdfPrinterSymbol);
+    if (open == nullptr) throw RuntimeError(ErrorNumber::DeviceUnavailable, "the PDF printer is not installed");
+    return std::unique_ptr<PrinterPort>(open(target.c_str()));
+}
+
 }  // namespace
+
+bool namesPdfFile(std::string_view setting) {
+    constexpr std::string_view Suffix = ".pdf";
+    if (setting.size() < Suffix.size()) return false;
+    const std::string_view end = setting.substr(setting.size() - Suffix.size());
+    for (std::size_t i = 0; i < Suffix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(end[i])) != Suffix[i]) return false;
+    }
+    return true;
+}
 
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::filesystem::path& defaultFile) {
     if (setting == nullptr || *setting == '\0') return std::make_unique<FilePrinter>(defaultFile);

@@ -13,6 +13,9 @@ namespace console {
 // a PDF file, anything else names a file or device.
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::filesystem::path& defaultFile);
 
+// A printer setting that names a PDF file: a path ending in ".pdf", in any case.
+bool namesPdfFile(std::string_view setting);
+
 // The parts the ports share.
 namespace printer_io {
 // The printer error for a failed open or write: files and devices fail in different ways.

@@ -26,7 +26,10 @@ public:
     virtual const char* driverName() = 0;
 };
 
-// nullptr when there is no device. SDL_AUDIODRIVER picks the driver as usual.
+// The device now, from the SDL plug-in; nullptr when there is no device or no plug-in.
+// SDL_AUDIODRIVER picks the driver as usual.
 std::unique_ptr<DeviceSound> openDeviceSound();
+// The device opened by the first note or beep; silent (a beep returns false) without one.
+std::unique_ptr<SoundOutput> openDeviceSoundWhenNeeded();
 
 }  // namespace console

@@ -106,16 +106,6 @@ private:
 
 }  // namespace
 
-bool namesPdfFile(std::string_view setting) {
-    constexpr std::string_view Suffix = ".pdf";
-    if (setting.size() < Suffix.size()) return false;
-    const std::string_view end = setting.substr(setting.size() - Suffix.size());
-    for (std::size_t i = 0; i < Suffix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(end[i])) != Suffix[i]) return false;
-    }
-    return true;
-}
-
 std::unique_ptr<PrinterPort> openPdfPrinter(const fs::path& target) { return std::make_unique<PdfPrinter>(target); }
 
 void savePrintoutPdf(std::string_view printout, const fs::path& target) {

@@ -10,9 +10,6 @@
 
 namespace console {
 
-// A printer setting that names a PDF file: a path ending in ".pdf", in any case.
-bool namesPdfFile(std::string_view setting);
-
 // The first byte already makes sure that the target's directory takes a file (RuntimeError 68
 // when it does not); finish() writes the PDF of everything printed so far (68, or 61 for a full
 // disk).

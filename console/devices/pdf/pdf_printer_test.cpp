@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/devices/pdf/pdf_printer.hpp"
+#include "console/devices/printer_ports.hpp"
 #include "console/devices/pdf/pdf_readback.hpp"
 #include "console/devices/pdf/pdf_render.hpp"
 #include "console/errors.hpp"

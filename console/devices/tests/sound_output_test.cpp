@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "console/devices/sound_outputs.hpp"
@@ -79,11 +80,22 @@ TEST(SoundSetting, AValueNoOutputTakesIsRefused) {
 }
 
 // SDL's dummy driver plays in real time to nowhere: a device as far as the program can tell.
+bool sdlIsMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("libSDL2") != std::string::npos) return true;
+    }
+    return false;
+}
+
 TEST(DeviceOutput, QueuesWithoutWaitingAndLeavesSignalsAlone) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::unique_ptr<SoundOutput> out = openSoundOutput("auto");
-    ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(sdlIsMapped()) << "SDL is loaded by the first sound, not before";
     out->queue({{440, 1000, 0}});
+    ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_TRUE(sdlIsMapped());
     EXPECT_GT(out->pendingMs(), 0) << "queue() returns while the music plays";
     EXPECT_LE(out->pendingMs(), 1000);
     EXPECT_TRUE(out->beep());

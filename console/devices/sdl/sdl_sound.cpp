@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/devices/sound_outputs.hpp"
+#include "console/devices/sdl/sdl_plugin.hpp"
 #include "console/devices/synth.hpp"
 
 namespace console {
@@ -81,7 +81,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DeviceSound> openDeviceSound() {
+}  // namespace console
+
+console::DeviceSound* corvaneOpenSdlSound() {
+    using namespace console;
     // SDL would otherwise take SIGINT and SIGTERM for itself and the program would not stop.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_AudioDeviceID device = 0;
@@ -102,7 +105,5 @@ std::unique_ptr<DeviceSound> openDeviceSound() {
             return nullptr;
         }
     }
-    return std::make_unique<SdlSound>(device, obtained.samples);
+    return new SdlSound(device, obtained.samples);
 }
-
-}  // namespace console

@@ -1,0 +1,5 @@
+#include "console/devices/pdf/pdf_plugin.hpp"
+
+#include "console/devices/pdf/pdf_printer.hpp"
+
+console::PrinterPort* corvaneOpenPdfPrinter(const char* target) { return console::openPdfPrinter(target).release(); }

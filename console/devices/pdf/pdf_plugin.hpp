@@ -1,0 +1,15 @@
+#pragma once
+// What the PDF plug-in offers: the programs load it when a printout goes to a PDF file, so a run
+// that prints no PDF never maps cairo and the font libraries.
+#include "console/printer.hpp"
+
+namespace console {
+
+inline constexpr const char* PdfPluginFile = "libcorvane-pdf.so";
+// A new PDF printer port for the target path (a file name in the system's encoding).
+using OpenPdfPrinterFunction = PrinterPort*(const char* target);
+inline constexpr const char* OpenPdfPrinterSymbol = "corvaneOpenPdfPrinter";
+
+}  // namespace console
+
+extern "C" console::PrinterPort* corvaneOpenPdfPrinter(const char* target);

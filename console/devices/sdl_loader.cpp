@@ -1,0 +1,44 @@
+// The sound device, from the SDL plug-in loaded the first time a program makes a sound.
+#include "console/devices/plugins.hpp"
+#include "console/devices/sdl/sdl_plugin.hpp"
+#include "console/devices/sound_outputs.hpp"
+
+namespace console {
+
+std::unique_ptr<DeviceSound> openDeviceSound() {
+    auto* open = pluginFunction<OpenSdlSoundFunction>(SdlPluginFile, OpenSdlSoundSymbol);
+    if (open == nullptr) return nullptr;
+    return std::unique_ptr<DeviceSound>(open());
+}
+
+namespace {
+
+// The device, opened when the first note or beep comes.
+class DeviceSoundWhenNeeded : public SoundOutput {
+public:
+    void queue(const std::vector<Note>& notes) override {
+        if (SoundOutput* device = open()) device->queue(notes);
+    }
+    double pendingMs() override { return device_ ? device_->pendingMs() : 0; }
+    bool beep() override {
+        SoundOutput* device = open();
+        return device != nullptr && device->beep();
+    }
+
+private:
+    SoundOutput* open() {
+        if (!tried_) {
+            tried_ = true;
+            device_ = openDeviceSound();
+        }
+        return device_.get();
+    }
+    bool tried_ = false;
+    std::unique_ptr<DeviceSound> device_;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundOutput> openDeviceSoundWhenNeeded() { return std::make_unique<DeviceSoundWhenNeeded>(); }
+
+}  // namespace console

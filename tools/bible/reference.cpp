@@ -48,6 +48,94 @@ struct SegmentParse {
     BookSpelling spelling = BookSpelling::Full;
 };
 
+// The chapters and verses after a book's name: " 3", " 1-3", " 3:4", " 3:4-9" or " 3:4-5:2"; `pos`
+// moves past them. wholeChapters tells whether verses were named.
+bool parseChapters(const std::string& text, std::size_t& pos, const std::string& name, Segment& s,
+                   bool& wholeChapters, std::string& error) {
+    wholeChapters = true;
+    ++pos;  // the blank after the name
+    if (!readNumber(text, pos, s.firstChapter)) {
+        error = "no chapter number after " + name;
+        return false;
+    }
+    s.lastChapter = s.firstChapter;
+    const auto dashBeforeBook = [&] { return text[pos] == '-' && matchBookName(text, pos + 1).book != 0; };
+    if (pos < text.size() && text[pos] == ':') {
+        wholeChapters = false;
+        ++pos;
+        if (!readNumber(text, pos, s.firstVerse)) {
+            error = "no verse number after " + name + " " + std::to_string(s.firstChapter) + ":";
+            return false;
+        }
+        s.lastVerse = s.firstVerse;
+        if (pos + 1 < text.size() && text[pos] == '-' && text[pos + 1] >= '0' && text[pos + 1] <= '9') {
+            ++pos;
+            int n = 0;
+            if (!readNumber(text, pos, n)) {
+                error = "no number after '-' in " + name;
+                return false;
+            }
+            if (pos < text.size() && text[pos] == ':') {
+                ++pos;
+                s.lastChapter = n;
+                if (!readNumber(text, pos, s.lastVerse)) {
+                    error = "no verse number after " + name + " ..." + std::to_string(n) + ":";
+                    return false;
+                }
+            } else {
+                s.lastVerse = n;
+            }
+        } else if (pos < text.size() && text[pos] == '-' && !dashBeforeBook()) {
+            error = "no number after '-' in " + name;
+            return false;
+        }
+    } else if (pos < text.size() && text[pos] == '-' && !dashBeforeBook()) {
+        ++pos;
+        if (!readNumber(text, pos, s.lastChapter)) {
+            error = "no chapter number after '-' in " + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The segment against the table: chapters and verses that exist, a range that runs forwards, and
+// "Psalm" for one psalm only.
+bool checkSegment(Segment& s, bool wholeChapters, const std::string& name, const VerseTable& table,
+                  std::string& error) {
+    for (int chapter : {s.firstChapter, s.lastChapter}) {
+        if (findChapter(table, s.book, chapter) == nullptr) {
+            error = name + " has no chapter " + std::to_string(chapter);
+            return false;
+        }
+    }
+    const Chapter& last = *findChapter(table, s.book, s.lastChapter);
+    if (wholeChapters) s.lastVerse = last.verses;
+    const Chapter& first = *findChapter(table, s.book, s.firstChapter);
+    if (s.firstVerse > first.verses) {
+        error = name + " " + std::to_string(first.chapter) + " has no verse " + std::to_string(s.firstVerse);
+        return false;
+    }
+    if (s.lastVerse > last.verses) {
+        error = name + " " + std::to_string(last.chapter) + " has no verse " + std::to_string(s.lastVerse);
+        return false;
+    }
+    if (s.lastChapter < s.firstChapter || (s.lastChapter == s.firstChapter && s.lastVerse < s.firstVerse)) {
+        error = "range in " + name + " runs backwards";
+        return false;
+    }
+    const bool severalChapters = s.lastChapter != s.firstChapter;
+    if (name == OnePsalm && severalChapters) {
+        error = "\"Psalm\" names one psalm; several are \"Psalms\"";
+        return false;
+    }
+    if (name == fullBookName(PsalmsBook) && !severalChapters) {
+        error = "one psalm is \"Psalm\", not \"Psalms\"";
+        return false;
+    }
+    return true;
+}
+
 // Parses one "Book chapters" part, such as "Genesis 1-3"; `pos` moves past it.
 std::optional<SegmentParse> parseSegment(const std::string& text, std::size_t& pos, const VerseTable& table,
                                          std::string& error) {
@@ -56,61 +144,18 @@ std::optional<SegmentParse> parseSegment(const std::string& text, std::size_t& p
         error = "no book name at \"" + text.substr(pos) + "\"";
         return std::nullopt;
     }
-    const int book = match.book;
     const std::string name = text.substr(pos, match.length);
-    const Book* b = findBook(table, book);
+    const Book* b = findBook(table, match.book);
     if (b == nullptr) {
         error = name + " is not in the verse table";
         return std::nullopt;
     }
     pos += match.length;
 
-    Segment s{book, 1, 1, b->chapterCount, 0};
+    Segment s{match.book, 1, 1, b->chapterCount, 0};
     bool wholeChapters = true;
     if (pos < text.size() && text[pos] == ' ') {
-        ++pos;
-        if (!readNumber(text, pos, s.firstChapter)) {
-            error = "no chapter number after " + name;
-            return std::nullopt;
-        }
-        s.lastChapter = s.firstChapter;
-        if (pos < text.size() && text[pos] == ':') {
-            // C:V, C:V-W or C:V-D:W
-            wholeChapters = false;
-            ++pos;
-            if (!readNumber(text, pos, s.firstVerse)) {
-                error = "no verse number after " + name + " " + std::to_string(s.firstChapter) + ":";
-                return std::nullopt;
-            }
-            s.lastVerse = s.firstVerse;
-            if (pos + 1 < text.size() && text[pos] == '-' && text[pos + 1] >= '0' && text[pos + 1] <= '9') {
-                ++pos;
-                int n = 0;
-                if (!readNumber(text, pos, n)) {
-                    error = "no number after '-' in " + name;
-                    return std::nullopt;
-                }
-                if (pos < text.size() && text[pos] == ':') {
-                    ++pos;
-                    s.lastChapter = n;
-                    if (!readNumber(text, pos, s.lastVerse)) {
-                        error = "no verse number after " + name + " ..." + std::to_string(n) + ":";
-                        return std::nullopt;
-                    }
-                } else {
-                    s.lastVerse = n;
-                }
-            } else if (pos < text.size() && text[pos] == '-' && matchBookName(text, pos + 1).book == 0) {
-                error = "no number after '-' in " + name;
-                return std::nullopt;
-            }
-        } else if (pos < text.size() && text[pos] == '-' && matchBookName(text, pos + 1).book == 0) {
-            ++pos;
-            if (!readNumber(text, pos, s.lastChapter)) {
-                error = "no chapter number after '-' in " + name;
-                return std::nullopt;
-            }
-        }
+        if (!parseChapters(text, pos, name, s, wholeChapters, error)) return std::nullopt;
     } else if (b->chapterCount != 1) {
         error = name + " without a chapter (it has " + std::to_string(b->chapterCount) + ")";
         return std::nullopt;
@@ -120,37 +165,7 @@ std::optional<SegmentParse> parseSegment(const std::string& text, std::size_t& p
         error = "unexpected \"" + text.substr(pos) + "\" after " + name;
         return std::nullopt;
     }
-
-    for (int chapter : {s.firstChapter, s.lastChapter}) {
-        if (findChapter(table, book, chapter) == nullptr) {
-            error = name + " has no chapter " + std::to_string(chapter);
-            return std::nullopt;
-        }
-    }
-    const Chapter& last = *findChapter(table, book, s.lastChapter);
-    if (wholeChapters) s.lastVerse = last.verses;
-    const Chapter& first = *findChapter(table, book, s.firstChapter);
-    if (s.firstVerse > first.verses) {
-        error = name + " " + std::to_string(first.chapter) + " has no verse " + std::to_string(s.firstVerse);
-        return std::nullopt;
-    }
-    if (s.lastVerse > last.verses) {
-        error = name + " " + std::to_string(last.chapter) + " has no verse " + std::to_string(s.lastVerse);
-        return std::nullopt;
-    }
-    if (s.lastChapter < s.firstChapter || (s.lastChapter == s.firstChapter && s.lastVerse < s.firstVerse)) {
-        error = "range in " + name + " runs backwards";
-        return std::nullopt;
-    }
-    const bool severalChapters = s.lastChapter != s.firstChapter;
-    if (name == OnePsalm && severalChapters) {
-        error = "\"Psalm\" names one psalm; several are \"Psalms\"";
-        return std::nullopt;
-    }
-    if (name == fullBookName(PsalmsBook) && !severalChapters) {
-        error = "one psalm is \"Psalm\", not \"Psalms\"";
-        return std::nullopt;
-    }
+    if (!checkSegment(s, wholeChapters, name, table, error)) return std::nullopt;
     return SegmentParse{s, match.spelling};
 }
 

@@ -19,8 +19,9 @@ constexpr std::array<std::string_view, 52> CommonWords = {
 };
 
 // Endings that make another form of the same word: plurals, peoples, verb forms.
-constexpr std::array<std::string_view, 14> Endings = {
-    "itess", "ites", "ite", "ians", "ian", "ans", "ers", "ish", "ing", "eth", "est", "es", "ed", "s",
+// A final "e" goes too, so that "love" meets "loveth" and "loved".
+constexpr std::array<std::string_view, 15> Endings = {
+    "itess", "ites", "ite", "ians", "ian", "ans", "ers", "ish", "ing", "eth", "est", "es", "ed", "s", "e",
 };
 
 bool isCommon(std::string_view word) {

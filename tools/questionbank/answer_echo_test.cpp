@@ -30,6 +30,7 @@ TEST(AnswerEcho, ARightChoiceThatOnlyRepeatsTheQuestionIsListed) {
         {"Into which den was Daniel cast, the lions' or the bears'?", {"Wolves", "Lions", "Dogs", "Boars"}, 'b', "lions"},
         {"What did Pharaoh's daughter draw out of the water?", {"A reed", "Pharaoh's son", "A basket", "Moses"}, 'b', "pharaoh"},
         {"Which of the cities was in the plain?", {"Sodom", "A city", "Zoar", "Hebron"}, 'b', "cities"},
+        {"Why cast all your care upon him?", {"He is near", "He careth for you", "He is able", "He is kind"}, 'b', "care"},
         {"In which land did the Chaldeans live?", {"Egypt", "Moab", "Ur of the Chaldees", "Edom"}, 'c', "chaldeans"},
         // A repeat that wrong choices make as well points at none of them.
         {"Which queen came to prove Solomon?", {"The queen of Sheba", "The queen of Egypt", "The queen of Tyre",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/questionbank/answer_echo.hpp"
 #include "tools/questionbank/bank_source.hpp"
 
 namespace {
@@ -33,10 +34,10 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 }
 
 int usage() {
-    std::cerr << "usage: questionbank compile SOURCE OUTPUT\n"
-                 "       questionbank decompile CATEGORY-FILE OUTPUT\n"
-                 "       questionbank check VERSE-TABLE SOURCE...\n"
-                 "       questionbank fixture DIRECTORY\n";
+    std::cerr << "usage: corvane-bank compile SOURCE OUTPUT\n"
+                 "       corvane-bank decompile CATEGORY-FILE OUTPUT\n"
+                 "       corvane-bank check [--echoes] VERSE-TABLE SOURCE...\n"
+                 "       corvane-bank fixture DIRECTORY\n";
     return 2;
 }
 
@@ -69,17 +70,22 @@ int main(int argc, char** argv) {
         return writeFile(argv[3], questionbank::decompileCategory(bytes, category)) ? 0 : 1;
     }
     if (command == "check" && argc >= 4) {
+        // --echoes also lists right choices that repeat their question's words; they are for a
+        // person to judge and do not fail the check.
+        const bool echoes = std::string(argv[2]) == "--echoes";
+        const int table = echoes ? 3 : 2;
+        if (argc < table + 2) return usage();
         std::string tableText;
-        if (!readFile(argv[2], tableText)) return 1;
+        if (!readFile(argv[table], tableText)) return 1;
         std::string error;
         const auto verses = bible::parseVerseTable(tableText, error);
         if (!verses) {
-            std::cerr << argv[2] << ": " << error << "\n";
+            std::cerr << argv[table] << ": " << error << "\n";
             return 1;
         }
         std::vector<questionbank::NamedBank> bank;
         std::vector<questionbank::Problem> problems;
-        for (int i = 3; i < argc; ++i) {
+        for (int i = table + 1; i < argc; ++i) {
             std::string text;
             if (!readFile(argv[i], text)) return 1;
             auto parsed = questionbank::parseBankSource(text, argv[i]);
@@ -88,6 +94,9 @@ int main(int argc, char** argv) {
         }
         const auto found = questionbank::checkBank(bank, *verses);
         problems.insert(problems.end(), found.begin(), found.end());
+        if (echoes) {
+            for (const auto& echo : questionbank::listAnswerEchoes(bank)) std::cout << "warning: " << echo.text() << "\n";
+        }
         if (problems.empty()) std::cout << "question bank: " << bank.size() << " files pass every check\n";
         return report(problems);
     }

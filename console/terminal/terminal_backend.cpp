@@ -150,7 +150,7 @@ void showEnlargeRequest(State& s) {
     if (static_cast<int>(text.size()) > s.terminal.columns) text.resize(static_cast<std::size_t>(s.terminal.columns));
     s.out += expandCapability(s.terminal.strings.cursorAddress, 0, 0);
     s.out += text;
-    s.shown.cursorRow = -1;
+    s.shown.pencil.row = -1;
     flush(s);
     updateSignalRestore(s);
 }
@@ -287,7 +287,7 @@ void findStartRow(State& s, int timeoutMs) {
         return;
     }
     row = std::min(row, s.terminal.rows);
-    resetPen(s.out, s.shown, s.terminal);
+    resetPen(s.out, s.shown.pencil, s.terminal);
     if (column > 1) {
         s.out += "\r\n";
         row = std::min(row + 1, s.terminal.rows);
@@ -300,8 +300,8 @@ void findStartRow(State& s, int timeoutMs) {
     }
     s.out += expandCapability(s.terminal.strings.cursorAddress, row - 1, 0);
     s.out += s.terminal.strings.clearToEnd;
-    s.shown.cursorRow = row;
-    s.shown.cursorColumn = 1;
+    s.shown.pencil.row = row;
+    s.shown.pencil.column = 1;
     s.startRow = row;
     s.shown.userRows = row - 1;
     // The terminal shows blanks from the start row on; above it the user's lines, which the model
@@ -376,7 +376,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     s.terminal = makeRenderTerminal(s.terminal.strings, noColour != nullptr && *noColour != '\0');
     if (options.handleSignals) installSignalHandlers(s);
     showCursor(s.out, s.shown, s.terminal, false);
-    resetPen(s.out, s.shown, s.terminal);
+    resetPen(s.out, s.shown.pencil, s.terminal);
     flush(s);
     readTerminalSize(s);
     if (s.terminal.rows < ScreenRows || s.terminal.columns < ScreenColumns) {

@@ -183,8 +183,8 @@ int main() {
                              pressing(console::ScanCode::Right), typing("\r"), pressing(console::ScanCode::Down)});
     runProgram(quizRun, {"cat1.dat", "cat2.dat", "cat3.dat", "cat4.dat", "cat5.dat"},
                [](console::Console& con) { quiz::runQuiz(con); });
-    // Waits: 0 title, 1 menu, 2 player count, 3 name (then one per letter), board, moved board,
-    // question, bar moved.
+    // Waits for a key: the title, the menu, the player count, the name, then the last four: the
+    // board, the moved board, the question and the moved bar.
     const std::vector<std::size_t>& quizWaits = quizRun.waits;
     const std::size_t board = quizWaits.size() - 4;
 

@@ -3,15 +3,12 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <bitset>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -19,149 +16,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/cp437.hpp"
 #include "console/key_decoder.hpp"
+#include "console/terminal/screen_renderer.hpp"
+#include "console/terminal/terminal_signals.hpp"
 #include "console/terminal/terminfo.hpp"
 
 namespace console {
 namespace {
-
-constexpr int CellCount = ScreenRows * ScreenColumns;
-// The programs number colours as the PC does (1 blue, 4 red); curses has them the other way round.
-constexpr std::array<int, 8> CursesColour = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Every signal whose default action ends the program, so none of them leaves the terminal raw.
-// SIGPIPE is ignored instead (at the program's entry): a printer that goes away is an error to
-// report, not an end.
-constexpr std::array<int, 18> FatalSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGBUS,
-                                              SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGALRM,
-                                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-// Signals a user or a parent sends on purpose; one that was ignored when we started stays ignored.
-constexpr std::array<int, 4> RequestSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array<int, 3> NoticeSignals = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::size_t RestoreCapacity = 512;
 
 std::int64_t monotonicNowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
-
-// Only write() and poll(): it runs in signal handlers too.
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-// What the signal handlers reach: the one record of the terminal's state outside the backend,
-// written by the backend and read by handlers without locks.
-struct SignalRecord {
-    volatile sig_atomic_t active = 0;
-    int inputFd = -1;
-    int outputFd = -1;
-    int wakeFd = -1;
-    termios saved{};
-    termios raw{};
-    // The way back (colours, cursor below the last screen, cursor shown), double-buffered so a
-    // handler always sees a complete one.
-    char restore[2][RestoreCapacity]{};
-    volatile sig_atomic_t restoreLength[2]{};
-    volatile sig_atomic_t current = 0;
-    volatile sig_atomic_t resized = 0;
-    volatile sig_atomic_t continued = 0;
-    // The actions before ours, handed the fatal signal after the terminal is restored (so a
-    // sanitizer's report or a core dump still happens).
-    struct sigaction previous[FatalSignals.size()]{};
-};
-
-SignalRecord signalRecord;
-
-void restoreFromHandler() {
-    if (!signalRecord.active) return;
-    const int which = signalRecord.current;
-    writeAll(signalRecord.outputFd, signalRecord.restore[which],
-             static_cast<std::size_t>(signalRecord.restoreLength[which]));
-    tcsetattr(signalRecord.inputFd, TCSANOW, &signalRecord.saved);
-}
-
-void wake() {
-    if (signalRecord.wakeFd < 0) return;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalRecord.wakeFd, &byte, 1);
-}
-
-void onFatalSignal(int sig) {
-    // The signal raised again here is blocked until the handler returns and then goes to the
-    // action that was there before ours, so the process ends as it would have without us.
-    const int savedErrno = errno;
-    restoreFromHandler();
-    signalRecord.active = 0;
-    for (std::size_t slot = 0; slot < FatalSignals.size(); ++slot) {
-        if (FatalSignals[slot] == sig) sigaction(sig, &signalRecord.previous[slot], nullptr);
-    }
-    raise(sig);
-    errno = savedErrno;
-}
-
-void onWindowChange(int) {
-    const int savedErrno = errno;
-    signalRecord.resized = 1;
-    wake();
-    errno = savedErrno;
-}
-
-void onContinue(int) {
-    const int savedErrno = errno;
-    if (signalRecord.active && tcgetpgrp(signalRecord.inputFd) == getpgrp()) {
-        tcsetattr(signalRecord.inputFd, TCSANOW, &signalRecord.raw);
-    }
-    signalRecord.continued = 1;
-    wake();
-    errno = savedErrno;
-}
-
-void onStop(int sig) {
-    // Ctrl-Z: give the shell a sane terminal, stop, and take the terminal back on SIGCONT.
-    const int savedErrno = errno;
-    restoreFromHandler();
-    struct sigaction ours {};
-    sigaction(sig, nullptr, &ours);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(sig, &standard, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, sig);
-    raise(sig);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    // Stopped until here; onContinue has run.
-    sigaction(sig, &ours, nullptr);
-    errno = savedErrno;
-}
-
-struct Pen {
-    bool known = false;
-    int foreground = -1;  // terminal colour number, -1 the terminal's default
-    int background = -1;
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-    bool underline = false;
-};
 
 std::string enlargeRequest(int columns, int rows) {
     return "Please make this terminal at least " + std::to_string(ScreenColumns) + " x " +
@@ -189,7 +56,7 @@ void chooseUtf8Locale() {
 }  // namespace
 
 struct TerminalBackend::State {
-    TerminalStrings term;
+    RenderTerminal terminal;
     int inputFd = -1;
     int outputFd = -1;
     int ownedFd = -1;  // /dev/tty when we opened it
@@ -198,37 +65,17 @@ struct TerminalBackend::State {
     bool modesSet = false;
     bool signalsInstalled = false;
     int wakeReadFd = -1;
-    std::array<struct sigaction, FatalSignals.size() + NoticeSignals.size()> previousActions{};
     bool restored = false;
 
     KeyDecoder decoder;
     std::int64_t lastByteMs = 0;
 
-    bool monochrome = false;
-    bool brightAsBold = false;
-    std::array<std::string, 16> foregroundStrings;
-    std::array<std::string, 8> backgroundStrings;
-
-    int terminalRows = ScreenRows;
-    int terminalColumns = ScreenColumns;
     bool tooSmall = false;
     int startRow = 1;
-    // Rows at the top that still hold what the terminal showed before we started.
-    int userRows = 0;
-    // From the program's first clear on, the top-left 80 x 25 is ours.
-    bool owned = false;
-    std::uint64_t shownScrollCount = 0;
 
     ScreenModel target;
     bool presentedOnce = false;
-    // What the terminal shows, as far as we know it.
-    std::array<Cell, CellCount> shown{};
-    std::bitset<CellCount> known;
-    int cursorRow = -1;  // -1: not known
-    int cursorColumn = -1;
-    int cursorShown = -1;  // -1 not known, 0 hidden, 1 shown
-    Pen pen;
-    int penAttribute = -1;
+    ShownScreen shown;
 
     std::string out;
 };
@@ -243,221 +90,67 @@ void flush(State& s) {
     s.out.clear();
 }
 
-void moveCursor(State& s, int row, int column) {
-    s.out += expandCapability(s.term.cursorAddress, row - 1, column - 1);
-    s.cursorRow = row;
-    s.cursorColumn = column;
-}
-
-void resetPen(State& s) {
-    s.out += s.term.resetAttributes;
-    s.pen = Pen{};
-    s.pen.known = true;
-    s.penAttribute = -1;
-}
-
-Pen penFor(const State& s, std::uint8_t attribute) {
-    const int foreground = attribute & 15;
-    const int background = (attribute >> 4) & 7;
-    Pen pen;
-    pen.known = true;
-    pen.blink = (attribute & 128) != 0;
-    if (s.monochrome) {
-        // The monochrome adapter's meanings: bright is bold, a light background is reverse video,
-        // foreground 1 on black is underlined.
-        pen.bold = (foreground & 8) != 0;
-        pen.reverse = background != 0;
-        pen.underline = (foreground & 7) == 1 && background == 0;
-        return pen;
-    }
-    if (s.brightAsBold) {
-        pen.foreground = CursesColour[foreground & 7];
-        pen.bold = (foreground & 8) != 0;
-    } else {
-        pen.foreground = (foreground & 8) + CursesColour[foreground & 7];
-    }
-    pen.background = CursesColour[background];
-    return pen;
-}
-
-void setPen(State& s, std::uint8_t attribute) {
-    if (s.penAttribute == attribute) return;
-    const Pen wanted = penFor(s, attribute);
-    const Pen& now = s.pen;
-    // Modes can only be switched off all together.
-    if (!now.known || (now.bold && !wanted.bold) || (now.blink && !wanted.blink) ||
-        (now.reverse && !wanted.reverse) || (now.underline && !wanted.underline)) {
-        resetPen(s);
-    }
-    if (wanted.bold && !s.pen.bold) s.out += s.term.bold;
-    if (wanted.blink && !s.pen.blink) s.out += s.term.blink;
-    if (wanted.reverse && !s.pen.reverse) s.out += s.term.reverse;
-    if (wanted.underline && !s.pen.underline) s.out += s.term.underline;
-    if (wanted.foreground >= 0 && wanted.foreground != s.pen.foreground) {
-        s.out += s.foregroundStrings[wanted.foreground];
-    }
-    if (wanted.background >= 0 && wanted.background != s.pen.background) {
-        s.out += s.backgroundStrings[wanted.background];
-    }
-    s.pen = wanted;
-    s.penAttribute = attribute;
-}
-
-void showCursor(State& s, bool visible) {
-    if (s.cursorShown == (visible ? 1 : 0)) return;
-    s.out += visible ? s.term.cursorNormal : s.term.cursorInvisible;
-    s.cursorShown = visible ? 1 : 0;
-}
-
 // Where the shell prompt should come up: under the last screen, and never above the user's own
 // lines that are still on the terminal.
 std::string finalCursorSequence(const State& s) {
-    if (s.tooSmall) return expandCapability(s.term.cursorAddress, std::min(1, s.terminalRows - 1), 0);
-    int bottom = s.userRows;
+    const TerminalStrings& strings = s.terminal.strings;
+    if (s.tooSmall) return expandCapability(strings.cursorAddress, std::min(1, s.terminal.rows - 1), 0);
+    int bottom = s.shown.userRows;
     for (int row = ScreenRows; row > bottom; --row) {
         if (!isBlankRow(s.target, row)) {
             bottom = row;
             break;
         }
     }
-    if (bottom < ScreenRows) return expandCapability(s.term.cursorAddress, bottom, 0);
-    return expandCapability(s.term.cursorAddress, ScreenRows - 1, 0) + "\r\n";
+    if (bottom < ScreenRows) return expandCapability(strings.cursorAddress, bottom, 0);
+    return expandCapability(strings.cursorAddress, ScreenRows - 1, 0) + "\r\n";
 }
 
 std::string restoreSequence(const State& s) {
-    std::string text = s.term.resetAttributes + s.term.defaultColours;
+    const TerminalStrings& strings = s.terminal.strings;
+    std::string text = strings.resetAttributes + strings.defaultColours;
     // A signal may come between setting and resetting the scroll region.
-    if (!s.term.scrollRegion.empty()) {
-        text += expandCapability(s.term.scrollRegion, 0, std::max(1, s.terminalRows) - 1);
+    if (!strings.scrollRegion.empty()) {
+        text += expandCapability(strings.scrollRegion, 0, std::max(1, s.terminal.rows) - 1);
     }
     text += finalCursorSequence(s);
-    text += s.term.cursorNormal;
+    text += strings.cursorNormal;
     return text;
 }
 
 void updateSignalRestore(const State& s) {
-    if (!s.signalsInstalled) return;
-    const std::string text = restoreSequence(s);
-    const int next = 1 - signalRecord.current;
-    const std::size_t length = std::min(text.size(), RestoreCapacity);
-    std::memcpy(signalRecord.restore[next], text.data(), length);
-    signalRecord.restoreLength[next] = static_cast<sig_atomic_t>(length);
-    signalRecord.current = next;
-}
-
-// Sends a scroll of the model's rows 1-24 as a real scroll, so the user's lines above the start
-// row go up with the program's.
-void scrollWithUserLines(State& s, int count) {
-    if (s.term.scrollRegion.empty() || s.term.scrollForward.empty()) {
-        s.known.reset();
-        return;
-    }
-    resetPen(s);
-    s.out += expandCapability(s.term.scrollRegion, 0, ScrollRows - 1);
-    s.out += expandCapability(s.term.cursorAddress, ScrollRows - 1, 0);
-    for (int i = 0; i < count; ++i) s.out += s.term.scrollForward;
-    s.out += expandCapability(s.term.scrollRegion, 0, s.terminalRows - 1);
-    s.cursorRow = -1;
-    s.cursorColumn = -1;
-    for (int row = 1; row <= ScrollRows; ++row) {
-        for (int column = 1; column <= ScreenColumns; ++column) {
-            const int to = (row - 1) * ScreenColumns + (column - 1);
-            if (row + count <= ScrollRows) {
-                const int from = to + count * ScreenColumns;
-                s.shown[to] = s.shown[from];
-                s.known[to] = s.known[from];
-            } else {
-                // The terminal fills the new line with blanks in its own colours.
-                s.shown[to] = Cell{};
-                s.known[to] = true;
-            }
-        }
-    }
-    s.userRows = std::max(0, s.userRows - count);
-}
-
-void clearWholeTerminal(State& s) {
-    resetPen(s);
-    s.out += s.term.clearScreen;
-    s.known.reset();
-    s.cursorRow = -1;
-    s.cursorColumn = -1;
-    s.userRows = 0;
-    s.owned = true;
-}
-
-void drawChangedCells(State& s) {
-    // Writing the last cell of a terminal that wraps at once would scroll it.
-    const bool lastCellScrolls = s.term.autoMargins && !s.term.eatsNewlineGlitch &&
-                                 s.terminalColumns == ScreenColumns && s.terminalRows == ScreenRows;
-    for (int row = 1; row <= ScreenRows; ++row) {
-        for (int column = 1; column <= ScreenColumns; ++column) {
-            const int index = (row - 1) * ScreenColumns + (column - 1);
-            const Cell& cell = s.target.cells[index];
-            if (s.known[index] && s.shown[index] == cell) continue;
-            if (lastCellScrolls && row == ScreenRows && column == ScreenColumns) continue;
-            if (s.cursorRow == row && s.cursorColumn < column && column - s.cursorColumn <= 3) {
-                // A short gap is cheaper to write again than to jump over.
-                for (int gap = s.cursorColumn; gap < column; ++gap) {
-                    const int gapIndex = index - (column - gap);
-                    setPen(s, s.shown[gapIndex].attribute);
-                    appendUtf8(s.out, cp437ToUnicode(s.shown[gapIndex].character));
-                }
-            } else if (s.cursorRow != row || s.cursorColumn != column) {
-                moveCursor(s, row, column);
-            }
-            setPen(s, cell.attribute);
-            appendUtf8(s.out, cp437ToUnicode(cell.character));
-            s.shown[index] = cell;
-            s.known[index] = true;
-            s.cursorColumn = column + 1;
-            // At the right edge the terminal holds the cursor in a wrap state of its own.
-            if (column >= s.terminalColumns) s.cursorRow = -1;
-        }
-    }
+    if (s.signalsInstalled) setSignalRestoreText(restoreSequence(s));
 }
 
 void render(State& s) {
     if (s.tooSmall) return;
-    const ScreenModel& model = s.target;
-    if (!model.cursorVisible) showCursor(s, false);
-    if (!s.owned && model.clearCount > 0) {
-        clearWholeTerminal(s);
-    } else if (!s.owned && model.scrollCount > s.shownScrollCount) {
-        const std::uint64_t scrolls = model.scrollCount - s.shownScrollCount;
-        scrollWithUserLines(s, static_cast<int>(std::min<std::uint64_t>(scrolls, ScrollRows)));
-    }
-    s.shownScrollCount = model.scrollCount;
-    drawChangedCells(s);
-    if (model.cursorVisible) {
-        const int row = std::clamp(model.cursorRow, 1, ScreenRows);
-        const int column = std::clamp(model.cursorColumn, 1, ScreenColumns);
-        if (s.cursorRow != row || s.cursorColumn != column) moveCursor(s, row, column);
-        showCursor(s, true);
-    }
+    Rendered rendered = renderScreen(s.shown, s.target, s.terminal);
+    s.out += rendered.bytes;
+    s.shown = rendered.shown;
     flush(s);
     updateSignalRestore(s);
 }
 
 void readTerminalSize(State& s) {
     winsize size{};
+    RenderTerminal& t = s.terminal;
     if (ioctl(s.outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        s.terminalRows = size.ws_row;
-        s.terminalColumns = size.ws_col;
-    } else if (s.term.entryRows > 0 && s.term.entryColumns > 0) {
-        s.terminalRows = s.term.entryRows;
-        s.terminalColumns = s.term.entryColumns;
+        t.rows = size.ws_row;
+        t.columns = size.ws_col;
+    } else if (t.strings.entryRows > 0 && t.strings.entryColumns > 0) {
+        t.rows = t.strings.entryRows;
+        t.columns = t.strings.entryColumns;
     }
 }
 
 void showEnlargeRequest(State& s) {
-    clearWholeTerminal(s);
-    showCursor(s, false);
-    std::string text = enlargeRequest(s.terminalColumns, s.terminalRows);
-    if (static_cast<int>(text.size()) > s.terminalColumns) text.resize(static_cast<std::size_t>(s.terminalColumns));
-    s.out += expandCapability(s.term.cursorAddress, 0, 0);
+    clearWholeTerminal(s.out, s.shown, s.terminal);
+    showCursor(s.out, s.shown, s.terminal, false);
+    std::string text = enlargeRequest(s.terminal.columns, s.terminal.rows);
+    if (static_cast<int>(text.size()) > s.terminal.columns) text.resize(static_cast<std::size_t>(s.terminal.columns));
+    s.out += expandCapability(s.terminal.strings.cursorAddress, 0, 0);
     s.out += text;
-    s.cursorRow = -1;
+    s.shown.pencil.row = -1;
     flush(s);
     updateSignalRestore(s);
 }
@@ -465,11 +158,11 @@ void showEnlargeRequest(State& s) {
 // After a resize (or a return from the background): the request while too small, else the whole
 // screen drawn again, since the terminal may have moved or dropped what it showed.
 void followTerminalSize(State& s, bool redrawAnyway) {
-    const int oldRows = s.terminalRows;
-    const int oldColumns = s.terminalColumns;
+    const int oldRows = s.terminal.rows;
+    const int oldColumns = s.terminal.columns;
     readTerminalSize(s);
-    const bool changed = oldRows != s.terminalRows || oldColumns != s.terminalColumns;
-    const bool small = s.terminalRows < ScreenRows || s.terminalColumns < ScreenColumns;
+    const bool changed = oldRows != s.terminal.rows || oldColumns != s.terminal.columns;
+    const bool small = s.terminal.rows < ScreenRows || s.terminal.columns < ScreenColumns;
     if (small) {
         if (changed || !s.tooSmall || redrawAnyway) showEnlargeRequest(s);
         s.tooSmall = true;
@@ -477,19 +170,16 @@ void followTerminalSize(State& s, bool redrawAnyway) {
     }
     if (!s.tooSmall && !changed && !redrawAnyway) return;
     s.tooSmall = false;
-    clearWholeTerminal(s);
-    s.cursorShown = -1;
+    clearWholeTerminal(s.out, s.shown, s.terminal);
+    s.shown.cursorShown = -1;
     render(s);
 }
 
 void serviceSignals(State& s) {
     if (!s.signalsInstalled) return;
-    const bool continued = signalRecord.continued != 0;
-    const bool resized = signalRecord.resized != 0;
-    if (!continued && !resized) return;
-    signalRecord.continued = 0;
-    signalRecord.resized = 0;
-    followTerminalSize(s, continued);
+    const SignalNotices notices = takeSignalNotices();
+    if (!notices.continued && !notices.resized) return;
+    followTerminalSize(s, notices.continued);
 }
 
 void feedBytes(State& s, const char* bytes, std::size_t count) {
@@ -564,7 +254,7 @@ bool takeCursorReport(std::string& bytes, int& row, int& column) {
 
 // Asks the terminal where its cursor is; 0 when it does not answer in time.
 int askCursorRow(State& s, int timeoutMs, int& column) {
-    const std::string query = s.term.askCursorPosition.empty() ? "\x1b[6n" : s.term.askCursorPosition;
+    const std::string query = s.terminal.strings.askCursorPosition.empty() ? "\x1b[6n" : s.terminal.strings.askCursorPosition;
     writeAll(s.outputFd, query.data(), query.size());
     std::string received;
     int row = 0;
@@ -592,31 +282,31 @@ void findStartRow(State& s, int timeoutMs) {
     if (row <= 0) {
         // Nothing is known of what the terminal shows: the first present draws every cell.
         s.startRow = 1;
-        s.userRows = 0;
-        s.known.reset();
+        s.shown.userRows = 0;
+        s.shown.known.reset();
         return;
     }
-    row = std::min(row, s.terminalRows);
-    resetPen(s);
+    row = std::min(row, s.terminal.rows);
+    resetPen(s.out, s.shown.pencil, s.terminal);
     if (column > 1) {
         s.out += "\r\n";
-        row = std::min(row + 1, s.terminalRows);
+        row = std::min(row + 1, s.terminal.rows);
     }
     if (row > ScreenRows) {
         // A taller terminal: scroll the user's lines up until the cursor is on the screen's last row.
-        s.out += expandCapability(s.term.cursorAddress, s.terminalRows - 1, 0);
-        for (int i = ScreenRows; i < row; ++i) s.out += s.term.scrollForward.empty() ? "\n" : s.term.scrollForward;
+        s.out += expandCapability(s.terminal.strings.cursorAddress, s.terminal.rows - 1, 0);
+        for (int i = ScreenRows; i < row; ++i) s.out += s.terminal.strings.scrollForward.empty() ? "\n" : s.terminal.strings.scrollForward;
         row = ScreenRows;
     }
-    s.out += expandCapability(s.term.cursorAddress, row - 1, 0);
-    s.out += s.term.clearToEnd;
-    s.cursorRow = row;
-    s.cursorColumn = 1;
+    s.out += expandCapability(s.terminal.strings.cursorAddress, row - 1, 0);
+    s.out += s.terminal.strings.clearToEnd;
+    s.shown.pencil.row = row;
+    s.shown.pencil.column = 1;
     s.startRow = row;
-    s.userRows = row - 1;
+    s.shown.userRows = row - 1;
     // The terminal shows blanks from the start row on; above it the user's lines, which the model
     // knows as blanks and leaves alone until the program writes there.
-    s.known.set();
+    s.shown.known.set();
     flush(s);
 }
 
@@ -651,75 +341,15 @@ void setTerminalModes(State& s) {
 }
 
 void installSignalHandlers(State& s) {
-    if (signalRecord.active) throw std::runtime_error("another terminal backend already handles the signals");
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        throw std::runtime_error(std::string("cannot make a wake-up pipe: ") + std::strerror(errno));
-    }
-    s.wakeReadFd = pipeFds[0];
-    signalRecord.wakeFd = pipeFds[1];
-    signalRecord.inputFd = s.inputFd;
-    signalRecord.outputFd = s.outputFd;
-    signalRecord.saved = s.saved;
-    signalRecord.raw = s.raw;
-    signalRecord.resized = 0;
-    signalRecord.continued = 0;
+    s.wakeReadFd = installTerminalSignals(s.inputFd, s.outputFd, s.saved, s.raw, restoreSequence(s));
     s.signalsInstalled = true;
-    updateSignalRestore(s);
-    // The crash handler runs on a stack of its own, so a stack overflow still restores the terminal.
-    static std::array<char, 64 * 1024> alternateStack;
-    stack_t altStack{};
-    altStack.ss_sp = alternateStack.data();
-    altStack.ss_size = alternateStack.size();
-    sigaltstack(&altStack, nullptr);
-    std::size_t slot = 0;
-    for (int sig : FatalSignals) {
-        struct sigaction action {};
-        action.sa_handler = onFatalSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND | SA_ONSTACK;
-        sigaction(sig, nullptr, &s.previousActions[slot]);
-        signalRecord.previous[slot] = s.previousActions[slot];
-        const bool ignored = s.previousActions[slot].sa_handler == SIG_IGN &&
-                             std::find(RequestSignals.begin(), RequestSignals.end(), sig) != RequestSignals.end();
-        if (!ignored) sigaction(sig, &action, nullptr);
-        ++slot;
-    }
-    for (int sig : NoticeSignals) {
-        struct sigaction action {};
-        action.sa_handler = sig == SIGWINCH ? onWindowChange : sig == SIGCONT ? onContinue : onStop;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = sig == SIGTSTP ? 0 : SA_RESTART;
-        sigaction(sig, &action, &s.previousActions[slot]);
-        ++slot;
-    }
-    signalRecord.active = 1;
 }
 
 void removeSignalHandlers(State& s) {
     if (!s.signalsInstalled) return;
-    signalRecord.active = 0;
-    std::size_t slot = 0;
-    for (int sig : FatalSignals) sigaction(sig, &s.previousActions[slot++], nullptr);
-    for (int sig : NoticeSignals) sigaction(sig, &s.previousActions[slot++], nullptr);
-    ::close(s.wakeReadFd);
-    ::close(signalRecord.wakeFd);
-    signalRecord.wakeFd = -1;
+    removeTerminalSignals();
     s.wakeReadFd = -1;
     s.signalsInstalled = false;
-}
-
-void prepareColours(State& s) {
-    const char* noColor = std::getenv("NO_COLOR");
-    s.monochrome = s.term.colours < 8 || (noColor != nullptr && *noColor != '\0');
-    s.brightAsBold = s.term.colours < 16;
-    if (s.monochrome) return;
-    for (int colour = 0; colour < 16; ++colour) {
-        if (colour < 8 || !s.brightAsBold) s.foregroundStrings[colour] = expandCapability(s.term.setForeground, colour);
-    }
-    for (int colour = 0; colour < 8; ++colour) {
-        s.backgroundStrings[colour] = expandCapability(s.term.setBackground, colour);
-    }
 }
 
 }  // namespace
@@ -733,7 +363,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     openTerminalFds(*state, options);
     chooseUtf8Locale();
     try {
-        state->term = loadTerminalStrings(options.terminalType, state->outputFd);
+        state->terminal.strings = loadTerminalStrings(options.terminalType, state->outputFd);
         setTerminalModes(*state);
     } catch (...) {
         if (state->ownedFd >= 0) ::close(state->ownedFd);
@@ -742,13 +372,14 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     // From here the backend's destructor puts everything back if the rest fails.
     std::unique_ptr<TerminalBackend> backend(new TerminalBackend(std::move(state)));
     State& s = *backend->state_;
-    prepareColours(s);
+    const char* noColour = std::getenv("NO_COLOR");
+    s.terminal = makeRenderTerminal(s.terminal.strings, noColour != nullptr && *noColour != '\0');
     if (options.handleSignals) installSignalHandlers(s);
-    showCursor(s, false);
-    resetPen(s);
+    showCursor(s.out, s.shown, s.terminal, false);
+    resetPen(s.out, s.shown.pencil, s.terminal);
     flush(s);
     readTerminalSize(s);
-    if (s.terminalRows < ScreenRows || s.terminalColumns < ScreenColumns) {
+    if (s.terminal.rows < ScreenRows || s.terminal.columns < ScreenColumns) {
         s.tooSmall = true;
         showEnlargeRequest(s);
     } else {
@@ -826,11 +457,12 @@ std::int64_t TerminalBackend::monotonicMs() { return monotonicNowMs(); }
 
 std::chrono::system_clock::time_point TerminalBackend::wallClock() { return std::chrono::system_clock::now(); }
 
-bool TerminalBackend::isMonochrome() { return state_->monochrome; }
+bool TerminalBackend::isMonochrome() { return state_->terminal.monochrome; }
 
 void TerminalBackend::bell() {
     State& s = *state_;
-    s.out += s.term.ringBell.empty() ? std::string("\a") : s.term.ringBell;
+    const std::string& ring = s.terminal.strings.ringBell;
+    s.out += ring.empty() ? std::string("\a") : ring;
     flush(s);
 }
 

@@ -1,16 +1,20 @@
 // The backend's output read back by a terminal emulator (libvterm): what a user would see.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "console/cp437.hpp"
 #include "console/screen_model.hpp"
 #include "console/terminal/pty_terminal.hpp"
+#include "console/terminal/screen_renderer.hpp"
 #include "console/terminal/terminal_backend.hpp"
+#include "console/terminal/terminfo.hpp"
 
 namespace console {
 namespace {
@@ -130,10 +134,12 @@ TEST(TerminalScreen, EveryGlyphAndColourShows) {
                 const int expectedForeground =
                     row.brightAsBold ? CursesOrder[foreground & 7] : (foreground & 8) + CursesOrder[foreground & 7];
                 const bool expectedBold = row.brightAsBold && (foreground & 8) != 0;
-                const bool ok = indexOf(cell.fg) == expectedForeground &&
-                                indexOf(cell.bg) == CursesOrder[(attribute >> 4) & 7] &&
-                                bool(cell.attrs.bold) == expectedBold &&
-                                bool(cell.attrs.blink) == ((attribute & 128) != 0);
+                // A blank shows no text colour and no boldness.
+                const bool blank = cp437ToUnicode(model.at(r, c).character) == U' ';
+                const bool ok = indexOf(cell.bg) == CursesOrder[(attribute >> 4) & 7] &&
+                                bool(cell.attrs.blink) == ((attribute & 128) != 0) &&
+                                (blank || (indexOf(cell.fg) == expectedForeground &&
+                                           bool(cell.attrs.bold) == expectedBold));
                 if (!ok) {
                     ++wrong;
                     ADD_FAILURE() << row.type << ": attribute " << int(attribute) << " at (" << r << "," << c
@@ -377,6 +383,155 @@ TEST(TerminalScreen, SmallTerminalAsksToBeEnlargedAndThenShowsTheScreen) {
     screen.feed(pty.takeOutput());
     EXPECT_EQ(screen.text(1), "the program's first row");
     for (int row = 2; row <= 30; ++row) EXPECT_EQ(screen.text(row, 100), "") << "row " << row;
+}
+
+// One random change to the model: text, blank areas (often differing only in text colour), single
+// cells, line ends, clears, a whole new screen, and the cursor.
+void changeAtRandom(ScreenModel& model, std::mt19937& random) {
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const unsigned char glyphs[] = {'A', 'a', '9', ' ', '.', '|', 0xDB, 0xB0, 0xC4, 0xCD, 0x00, 0xFF};
+    const auto attribute = [&] { return static_cast<std::uint8_t>(pick(0, 255)); };
+    const int kind = pick(0, 99);
+    if (kind < 8) {
+        setColours(model, pick(0, 31), pick(0, 7));
+        clearScreen(model);
+    } else if (kind < 30) {
+        const std::uint8_t a = attribute();
+        const int row = pick(1, ScreenRows);
+        for (int column = pick(1, ScreenColumns), n = pick(1, 30); n > 0 && column <= ScreenColumns; ++column, --n) {
+            model.at(row, column) = Cell{glyphs[pick(0, 11)], a};
+        }
+    } else if (kind < 50) {
+        // A box of blanks, in one background and many text colours.
+        const int top = pick(1, ScreenRows), left = pick(1, ScreenColumns);
+        const int bottom = std::min(ScreenRows, top + pick(0, 12)), right = std::min(ScreenColumns, left + pick(0, 50));
+        const int background = pick(0, 7);
+        for (int row = top; row <= bottom; ++row) {
+            for (int column = left; column <= right; ++column) {
+                const int blank = pick(0, 15) + 16 * background + 128 * pick(0, 1);
+                model.at(row, column) = Cell{' ', static_cast<std::uint8_t>(blank)};
+            }
+        }
+    } else if (kind < 70) {
+        for (int n = pick(1, 20); n > 0; --n) {
+            const auto character = static_cast<std::uint8_t>(pick(0, 255));
+            model.at(pick(1, ScreenRows), pick(1, ScreenColumns)) = Cell{character, attribute()};
+        }
+    } else if (kind < 85) {
+        // A line's end blanked, or a whole line just after a glyph at the end of the line above.
+        const int row = pick(2, ScreenRows);
+        const std::uint8_t a = attribute();
+        int column = pick(1, ScreenColumns);
+        if (pick(0, 1) == 0) {
+            model.at(row - 1, ScreenColumns) = Cell{glyphs[pick(0, 11)], attribute()};
+            column = 1;
+        }
+        for (; column <= ScreenColumns; ++column) model.at(row, column) = Cell{' ', a};
+    } else if (kind < 88) {
+        for (Cell& cell : model.cells) cell = Cell{static_cast<std::uint8_t>(pick(0, 255)), attribute()};
+    }
+    model.cursorVisible = pick(0, 2) == 0;
+    model.cursorRow = pick(1, ScreenRows);
+    model.cursorColumn = pick(1, ScreenColumns + 1);
+    ++model.version;
+}
+
+// Every cell as the user sees it: the glyph, background and blink always, the text colour and bold
+// where a glyph shows them or the cursor stands; outside the model, the terminal's own blanks.
+std::string visibleDifferences(const ScreenModel& model, const VirtualScreen& screen, const RenderTerminal& terminal,
+                               int rows, int columns) {
+    const bool monochrome = terminal.monochrome;
+    const bool brightAsBold = terminal.brightAsBold;
+    std::string out;
+    int count = 0;
+    const int cursorRow = std::clamp(model.cursorRow, 1, ScreenRows);
+    const int cursorColumn = std::clamp(model.cursorColumn, 1, ScreenColumns);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const VTermScreenCell cell = screen.cell(row, column);
+            const char32_t glyph = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+            bool ok = true;
+            if (row > ScreenRows || column > ScreenColumns) {
+                ok = glyph == U' ' && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+            } else {
+                const Cell& want = model.at(row, column);
+                const int foreground = want.attribute & 15;
+                const int background = (want.attribute >> 4) & 7;
+                const bool full = cp437ToUnicode(want.character) != U' ' ||
+                                  (model.cursorVisible && row == cursorRow && column == cursorColumn);
+                ok = glyph == cp437ToUnicode(want.character);
+                if (monochrome) {
+                    ok = ok && bool(cell.attrs.reverse) == (background != 0) &&
+                         (cell.attrs.underline != 0) == ((foreground & 7) == 1 && background == 0) &&
+                         VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+                    if (full) ok = ok && bool(cell.attrs.bold) == ((foreground & 8) != 0);
+                } else {
+                    ok = ok && indexOf(cell.bg) == CursesOrder[background];
+                    const int shownForeground = brightAsBold ? CursesOrder[foreground & 7]
+                                                             : (foreground & 8) + CursesOrder[foreground & 7];
+                    if (full) {
+                        ok = ok && indexOf(cell.fg) == shownForeground &&
+                             bool(cell.attrs.bold) == (brightAsBold && (foreground & 8) != 0);
+                    }
+                }
+                // Blink shows on a blank too: the Linux console makes it a bright background.
+                ok = ok && bool(cell.attrs.blink) == ((want.attribute & 128) != 0);
+            }
+            if (!ok && count++ < 3) out += " (" + std::to_string(row) + "," + std::to_string(column) + ")";
+        }
+    }
+    if (model.cursorVisible) {
+        if (!screen.cursorVisible() || screen.cursor().row != cursorRow || screen.cursor().col != cursorColumn) {
+            out += " cursor";
+        }
+    } else if (screen.cursorVisible() && !terminal.strings.cursorInvisible.empty()) {
+        out += " cursor shown";
+    }
+    return out;
+}
+
+TEST(TerminalScreen, RandomChangesShowExactlyTheModel) {
+    struct Case {
+        std::string type;
+        bool noColour;
+        int rows;
+        int columns;
+    };
+    const std::vector<Case> cases = {
+        {"xterm-256color", false, 25, 80}, {"xterm", false, 25, 80},          {"linux", false, 25, 80},
+        {"vt100", false, 25, 80},          {"xterm-256color", true, 25, 80},  {"xterm-256color", false, 30, 100},
+        {"linux", false, 27, 90},
+    };
+    for (const Case& row : cases) {
+        const std::string name = row.type + (row.noColour ? " NO_COLOR " : " ") + std::to_string(row.columns) + "x" +
+                                 std::to_string(row.rows);
+        RenderTerminal terminal = makeRenderTerminal(loadTerminalStrings(row.type, STDOUT_FILENO), row.noColour);
+        terminal.rows = row.rows;
+        terminal.columns = row.columns;
+        VirtualScreen screen(row.rows, row.columns);
+        std::mt19937 random(20240611);
+        ShownScreen shown;
+        ScreenModel model;
+        setColours(model, 7, 1);
+        clearScreen(model);
+        std::size_t bytes = 0;
+        for (int step = 0; step < 400; ++step) {
+            if (step > 0) changeAtRandom(model, random);
+            Rendered rendered = renderScreen(shown, model, terminal);
+            for (unsigned char control : {0x00, 0x07, 0x08, 0x0A, 0x0C, 0x7F}) {
+                ASSERT_EQ(rendered.bytes.find(static_cast<char>(control)), std::string::npos)
+                    << name << " step " << step << ": control byte " << int(control) << " sent";
+            }
+            bytes += rendered.bytes.size();
+            screen.feed(rendered.bytes);
+            shown = std::move(rendered.shown);
+            const std::string wrong =
+                visibleDifferences(model, screen, terminal, row.rows, row.columns);
+            ASSERT_EQ(wrong, "") << name << " step " << step;
+            ASSERT_EQ(renderScreen(shown, model, terminal).bytes, "") << name << " step " << step << ": drawn twice";
+        }
+        EXPECT_GT(bytes, 0u);
+    }
 }
 
 }  // namespace

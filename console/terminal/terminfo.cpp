@@ -68,12 +68,23 @@ TerminalStrings loadTerminalStrings(const std::string& type, int outputFd) {
     t.underline = stringCapability("smul");
     t.clearScreen = stringCapability("clear");
     t.clearToEnd = stringCapability("ed");
+    t.clearToLineEnd = stringCapability("el");
+    t.carriageReturn = stringCapability("cr");
+    t.cursorRightOne = stringCapability("cuf1");
+    t.cursorUpOne = stringCapability("cuu1");
     t.cursorInvisible = stringCapability("civis");
     t.cursorNormal = stringCapability("cnorm");
     t.ringBell = stringCapability("bel");
     t.scrollForward = stringCapability("ind");
     t.askCursorPosition = stringCapability("u7");
     t.cursorAddress = stringCapability("cup");
+    t.cursorRight = stringCapability("cuf");
+    t.cursorLeft = stringCapability("cub");
+    t.cursorUp = stringCapability("cuu");
+    t.cursorDown = stringCapability("cud");
+    t.columnAddress = stringCapability("hpa");
+    t.rowAddress = stringCapability("vpa");
+    t.eraseCharacters = stringCapability("ech");
     t.scrollRegion = stringCapability("csr");
     t.setForeground = stringCapability("setaf");
     t.setBackground = stringCapability("setab");
@@ -82,6 +93,7 @@ TerminalStrings loadTerminalStrings(const std::string& type, int outputFd) {
     t.entryColumns = numberCapability("cols");
     t.autoMargins = flagCapability("am");
     t.eatsNewlineGlitch = flagCapability("xenl");
+    t.backColourErase = flagCapability("bce");
     // The strings are copied; the entry itself is not needed any more.
     TERMINAL* entry = cur_term;
     set_curterm(nullptr);

@@ -16,6 +16,10 @@ struct TerminalStrings {
     std::string underline;
     std::string clearScreen;
     std::string clearToEnd;       // ed
+    std::string clearToLineEnd;   // el
+    std::string carriageReturn;   // cr
+    std::string cursorRightOne;   // cuf1
+    std::string cursorUpOne;      // cuu1
     std::string cursorInvisible;
     std::string cursorNormal;
     std::string ringBell;
@@ -23,6 +27,13 @@ struct TerminalStrings {
     std::string askCursorPosition;  // u7
     // Parameterised ones, expanded by expandCapability.
     std::string cursorAddress;    // cup (row, column), zero-based
+    std::string cursorRight;      // cuf, cub, cuu, cud (count)
+    std::string cursorLeft;
+    std::string cursorUp;
+    std::string cursorDown;
+    std::string columnAddress;    // hpa (column), zero-based
+    std::string rowAddress;       // vpa (row), zero-based
+    std::string eraseCharacters;  // ech (count)
     std::string scrollRegion;     // csr (top, bottom), zero-based
     std::string setForeground;    // setaf
     std::string setBackground;    // setab
@@ -31,6 +42,7 @@ struct TerminalStrings {
     int entryColumns = 0;
     bool autoMargins = false;
     bool eatsNewlineGlitch = false;
+    bool backColourErase = false;  // bce: erased cells take the current background
 };
 
 // Reads the entry of `type` (empty: $TERM). Throws std::runtime_error saying why the terminal

@@ -11,6 +11,8 @@
 #include "console/printer.hpp"
 #include "console/sound.hpp"
 #include "console/terminal/terminal_backend.hpp"
+#include "console/window/window_backend.hpp"
+#include "console/window/window_choice.hpp"
 
 namespace console {
 namespace {
@@ -38,6 +40,7 @@ std::string describeFailure(const std::string& name) {
 }  // namespace
 
 int runTerminalProgram(int argc, char** argv, const std::function<void(Console&)>& program) {
+    const bool inWindow = wantsWindow(argc, argv);
     const std::string name = programName(argc, argv);
     // A printer pipe or device whose reader went away is reported as a printer error.
     std::signal(SIGPIPE, SIG_IGN);
@@ -46,7 +49,7 @@ int runTerminalProgram(int argc, char** argv, const std::function<void(Console&)
         // Sound and printer first: whatever they say on stderr comes before the screen is ours.
         std::unique_ptr<SoundOutput> sound = openSoundOutput(std::getenv("CORVANE_AUDIO"));
         std::unique_ptr<PrinterPort> printer = openPrinterPort(std::getenv("CORVANE_PRINTER"), ".");
-        std::unique_ptr<TerminalBackend> backend = TerminalBackend::open();
+        std::unique_ptr<Backend> backend = inWindow ? openWindowBackend(name) : TerminalBackend::open();
         {
             Console console({*backend, *sound, *printer}, ".", commandTailFromArgs(argc, argv));
             try {
@@ -61,7 +64,8 @@ int runTerminalProgram(int argc, char** argv, const std::function<void(Console&)
             } catch (const std::exception&) {
             }
         }
-        backend->restore();
+        // Puts the terminal back, or closes the window.
+        backend.reset();
     } catch (...) {
         failure = describeFailure(name);
     }

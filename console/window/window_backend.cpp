@@ -31,6 +31,7 @@ int scaleForDisplay() {
 struct WindowBackend::State {
     Font font;
     bool videoStarted = false;
+    bool onX11 = false;
     SDL_Window* window = nullptr;
     // The picture at scale 1; `source` is an SDL surface over its pixels, blitted to the window.
     RgbImage picture;
@@ -48,7 +49,11 @@ struct WindowBackend::State {
     ~State() {
         if (source != nullptr) SDL_FreeSurface(source);
         if (window != nullptr) SDL_DestroyWindow(window);
-        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL's X backend wakes its waits with a message sent to the window over a second
+        // connection, which the X server may take only after the window is gone; closing that
+        // connection now would read the server's complaint and end the process with it. It
+        // closes with the process, a moment later.
+        if (videoStarted && !onX11) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 
@@ -146,6 +151,11 @@ WindowBackend::WindowBackend(const WindowOptions& options) : state_(std::make_un
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdlFailure("cannot open a window");
     s.videoStarted = true;
+    // On X the picture goes up through shared memory; left to itself SDL would make a GPU
+    // renderer for it and put up a second window in place of the first.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    s.onX11 = driver != nullptr && std::string(driver) == "x11";
+    if (s.onX11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int scale = options.scale > 0 ? options.scale : scaleForDisplay();
     s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 PictureWidth * scale, PictureHeight * scale, SDL_WINDOW_RESIZABLE);

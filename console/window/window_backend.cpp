@@ -151,11 +151,12 @@ WindowBackend::WindowBackend(const WindowOptions& options) : state_(std::make_un
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdlFailure("cannot open a window");
     s.videoStarted = true;
-    // On X the picture goes up through shared memory; left to itself SDL would make a GPU
-    // renderer for it and put up a second window in place of the first.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    s.onX11 = driver != nullptr && std::string(driver) == "x11";
-    if (s.onX11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The picture goes up as it is (on X through shared memory): left to itself SDL would load a
+    // GPU renderer for it and, on X, put up a second window in place of the first. Wayland has
+    // no other way.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    s.onX11 = driver == "x11";
+    if (driver != "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int scale = options.scale > 0 ? options.scale : scaleForDisplay();
     s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 PictureWidth * scale, PictureHeight * scale, SDL_WINDOW_RESIZABLE);

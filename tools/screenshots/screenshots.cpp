@@ -43,16 +43,16 @@ struct Scene {
 // Built when asked for: the programs' file lists are globals of another file.
 std::vector<Scene> scenes() {
     return {
-    {"title.png", {QuizFiles, [](HeadlessBackend&) {}, runQuizProgram, PictureDay}},
-    {"board.png", {QuizFiles, toTheBoard, runQuizProgram, PictureDay}},
-    {"question.png",
-     {QuizFiles,
-      [](HeadlessBackend& keys) {
-          toTheBoard(keys);
-          keys.press(console::characterKey('\r'));
-      },
-      runQuizProgram, PictureDay}},
-    {"day.png", {PlannerFiles, [](HeadlessBackend&) {}, runPlannerProgram, PictureDay}},
+        {"title.png", {QuizFiles, [](HeadlessBackend&) {}, runQuizProgram, PictureDay}},
+        {"board.png", {QuizFiles, toTheBoard, runQuizProgram, PictureDay}},
+        {"question.png",
+         {QuizFiles,
+          [](HeadlessBackend& keys) {
+              toTheBoard(keys);
+              keys.press(console::characterKey('\r'));
+          },
+          runQuizProgram, PictureDay}},
+        {"day.png", {PlannerFiles, [](HeadlessBackend&) {}, runPlannerProgram, PictureDay}},
     };
 }
 

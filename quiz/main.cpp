@@ -33,5 +33,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvane: %s\n", error.what());
         return 2;
     }
-    return console::runTerminalProgram(argc, argv, settings, [](console::Console& con) { quiz::runQuiz(con); });
+    return console::runProgram(argc, argv, settings, [](console::Console& con) { quiz::runQuiz(con); });
 }

@@ -150,5 +150,5 @@ void runDemo(Console& con) {
 int main(int argc, char** argv) {
     console::DeviceSettings settings;
     settings.sound = "none";
-    return console::runTerminalProgram(argc, argv, settings, runDemo);
+    return console::runProgram(argc, argv, settings, runDemo);
 }

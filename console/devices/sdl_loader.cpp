@@ -1,7 +1,10 @@
-// The sound device, from the SDL plug-in loaded the first time a program makes a sound.
+// The sound device and the window, from the SDL plug-in loaded the first time a program needs it.
+#include <stdexcept>
+
 #include "console/devices/plugins.hpp"
 #include "console/devices/sdl/sdl_plugin.hpp"
 #include "console/devices/sound_outputs.hpp"
+#include "console/devices/window_loader.hpp"
 
 namespace console {
 
@@ -9,6 +12,12 @@ std::unique_ptr<DeviceSound> openDeviceSound() {
     auto* open = pluginFunction<OpenSdlSoundFunction>(SdlPluginFile, OpenSdlSoundSymbol);
     if (open == nullptr) return nullptr;
     return std::unique_ptr<DeviceSound>(open());
+}
+
+std::unique_ptr<Backend> openWindow(const std::string& title) {
+    auto* open = pluginFunction<OpenWindowFunction>(SdlPluginFile, OpenWindowSymbol);
+    if (open == nullptr) throw std::runtime_error(std::string("no window: ") + SdlPluginFile + " is not installed");
+    return std::unique_ptr<Backend>(open(title.c_str()));
 }
 
 namespace {

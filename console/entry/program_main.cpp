@@ -10,6 +10,8 @@
 #include "console/devices/sound_outputs.hpp"
 #include "console/errors.hpp"
 #include "console/terminal/terminal_backend.hpp"
+#include "console/devices/window_loader.hpp"
+#include "console/entry/window_choice.hpp"
 
 namespace console {
 namespace {
@@ -47,8 +49,8 @@ std::unique_ptr<PrinterPort> openPrinter(const DeviceSettings& settings) {
 
 }  // namespace
 
-int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
-                       const std::function<void(Console&)>& program) {
+int runProgram(int argc, char** argv, const DeviceSettings& settings, const std::function<void(Console&)>& program) {
+    const bool inWindow = wantsWindow(argc, argv);
     const std::string name = programName(argc, argv);
     // A printer pipe or device whose reader went away is reported as a printer error.
     std::signal(SIGPIPE, SIG_IGN);
@@ -58,7 +60,7 @@ int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
         // Sound and printer first: whatever they say on stderr comes before the screen is ours.
         std::unique_ptr<SoundOutput> sound = openSoundOutput(settings.sound);
         std::unique_ptr<PrinterPort> printer = openPrinter(settings);
-        std::unique_ptr<TerminalBackend> backend = TerminalBackend::open();
+        std::unique_ptr<Backend> backend = inWindow ? openWindow(name) : TerminalBackend::open();
         {
             Console console({*backend, *sound, *printer}, settings.filesDirectory, commandTailFromArgs(argc, argv));
             try {
@@ -74,7 +76,8 @@ int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
             } catch (const std::exception&) {
             }
         }
-        backend->restore();
+        // Puts the terminal back, or closes the window.
+        backend.reset();
     } catch (const UnusableSetting& refusal) {
         // Only the devices opened before the terminal refuse a setting: the line stands alone.
         const std::string setting = settings.soundName != nullptr ? std::string(settings.soundName) + "=" : "";

@@ -26,10 +26,10 @@ struct DeviceSettings {
     std::filesystem::path filesDirectory = ".";
 };
 
-// Runs `program` on the terminal with the sound output and printer the settings choose. Returns
-// the exit status: the one the program ended with (ProgramExit), or 1 after an error no handler
-// took, which is reported on stderr once the terminal is restored.
-int runTerminalProgram(int argc, char** argv, const DeviceSettings& settings,
-                       const std::function<void(Console&)>& program);
+// Runs `program` on the terminal, or in a window (see wantsWindow), with the sound output and
+// printer the settings choose. Returns the exit status: the one the program ended with
+// (ProgramExit), or 1 after an error no handler took, which is reported on stderr once the
+// terminal is restored.
+int runProgram(int argc, char** argv, const DeviceSettings& settings, const std::function<void(Console&)>& program);
 
 }  // namespace console

@@ -134,7 +134,7 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminal) {
     }
 }
 
-// runTerminalProgram in a child whose terminal is the pty, as a shell would start a program.
+// runProgram in a child whose terminal is the pty, as a shell would start a program.
 TEST(TerminalProgram, ReportsHowTheProgramEndedAfterRestoringTheTerminal) {
     struct Case {
         std::string name;
@@ -168,7 +168,7 @@ TEST(TerminalProgram, ReportsHowTheProgramEndedAfterRestoringTheTerminal) {
             settings.sound = "none";
             const std::string printer = (directory / "printer.out").string();
             settings.printer = DeviceSettings::Printer{printer.c_str(), {}};
-            _exit(runTerminalProgram(1, argv, settings, row.program));
+            _exit(runProgram(1, argv, settings, row.program));
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,6 +1,8 @@
 #pragma once
 // What the SDL plug-in offers. The programs load it with dlopen the first time they make a
-// sound, so a run that never sounds never maps SDL and the many libraries it pulls in.
+// sound or open a window, so a run that does neither never maps SDL and the many libraries it
+// pulls in.
+#include "console/backend.hpp"
 #include "console/devices/sound_outputs.hpp"
 
 namespace console {
@@ -12,6 +14,12 @@ inline constexpr const char* SdlPluginFile = "libcorvane-sdl.so";
 using OpenSdlSoundFunction = DeviceSound*();
 inline constexpr const char* OpenSdlSoundSymbol = "corvaneOpenSdlSound";
 
+// The program's screen in a window of its own; throws std::runtime_error with a reason for the
+// user when there is no font or no display.
+using OpenWindowFunction = Backend*(const char* title);
+inline constexpr const char* OpenWindowSymbol = "corvaneOpenWindow";
+
 }  // namespace console
 
 extern "C" console::DeviceSound* corvaneOpenSdlSound();
+extern "C" console::Backend* corvaneOpenWindow(const char* title);

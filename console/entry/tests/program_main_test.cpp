@@ -32,7 +32,7 @@ Ended runOnPty(const DeviceSettings& settings, const std::function<void(Console&
         for (int fd = 0; fd <= 2; ++fd) dup2(pty.slaveFd(), fd);
         char name[] = "/usr/local/bin/quizprog";
         char* argv[] = {name, nullptr};
-        _exit(runTerminalProgram(1, argv, settings, program));
+        _exit(runProgram(1, argv, settings, program));
     }
     Ended ended;
     int status = 0;

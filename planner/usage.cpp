@@ -2,12 +2,13 @@
 
 namespace planner {
 
-const std::string_view UsageText = R"(Usage: tolvara
+const std::string_view UsageText = R"(Usage: tolvara [--window]
        tolvara --help | --version
 
 A daily Bible-reading planner, in a terminal of at least 80 x 25. It shows today's heading,
 text and reading, and remembers the last reading you marked as done: the next start shows the
-reading after it.
+reading after it. --window opens the screen in a window of its own instead of the terminal;
+started without a terminal (from a desktop menu), tolvara opens the window by itself.
 
 Keys:
   Left, Right   the day before or after, within this year

@@ -2,13 +2,15 @@
 
 namespace quiz {
 
-const std::string_view UsageText = R"(Usage: corvane [C] [S]
+const std::string_view UsageText = R"(Usage: corvane [--window] [C] [S]
        corvane --help | --version
 
 A multiple-choice Bible quiz for one to three players, in a terminal of at least 80 x 25.
 
 Command tail: the letter C anywhere selects the monochrome colours, S anywhere turns sound on
 (tunes and falling notes; beeps always sound), for example "corvane s" or "corvane cs".
+--window opens the screen in a window of its own instead of the terminal; started without a
+terminal (from a desktop menu), corvane opens the window by itself.
 
 Keys:
   menu          1 manual game (board), 2 automatic game, 3 printed quizzes

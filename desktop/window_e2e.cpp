@@ -71,6 +71,7 @@ public:
             }
             for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
             std::vector<char*> argv;
+            argv.reserve(command.size() + 1);
             for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
             argv.push_back(nullptr);
             execvp(argv[0], argv.data());

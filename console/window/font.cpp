@@ -46,6 +46,7 @@ Font parseUnifontHex(std::string_view text) {
         std::uint8_t code;
     };
     std::vector<Wanted> wanted;
+    wanted.reserve(256);
     for (int code = 0; code < 256; ++code) {
         wanted.push_back({cp437ToUnicode(static_cast<std::uint8_t>(code)), static_cast<std::uint8_t>(code)});
     }

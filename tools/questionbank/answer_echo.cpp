@@ -90,7 +90,7 @@ std::optional<AnswerEcho> echoIn(const std::string& choice, const std::string& q
 }  // namespace
 
 std::optional<AnswerEcho> answerEcho(const SourceQuestion& question) {
-    const auto echo = echoIn(question.choices[static_cast<std::size_t>(question.answer - 'a')], question.question);
+    auto echo = echoIn(question.choices[static_cast<std::size_t>(question.answer - 'a')], question.question);
     if (!echo) return std::nullopt;
     // When a wrong choice repeats the question as well ("The queen of ...", or "Faith" and "Hope"
     // for "Of faith, hope and charity, which ..."), the repeat points at no one choice.

@@ -164,6 +164,7 @@ std::vector<std::string> generatePlan(const VerseTable& table, int count, PlanSt
     }
     const BookStyle style = planStyle(table, readings);
     std::vector<std::string> plan;
+    plan.reserve(readings.size());
     for (const Reading& r : readings) plan.push_back(formatReading(table, r.first, r.last, style));
     if (stats != nullptr) *stats = measurePlan(table, readings);
     return plan;

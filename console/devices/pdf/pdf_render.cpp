@@ -26,7 +26,8 @@
 #endif
 #endif
 #ifdef CONSOLE_PDF_LEAK_CHECKED
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The name is the leak checker's own hook.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier) return "leak:libfontconfig.so\n"; }
 #endif
 
 namespace console {

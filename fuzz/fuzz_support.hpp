@@ -66,10 +66,11 @@ inline long takeNumber(std::string_view& text, long fallback, long limit) {
 }
 
 // A data file as a part gives it: "OFFSET[,LENGTH]\nBYTES" lays BYTES over a copy of `base` at
-// OFFSET and then cuts or pads the file to LENGTH (with blanks). A part without the header line
-// is the whole file. The fuzzer finds the interesting records by the numbers, not by writing
-// a year of records.
+// OFFSET and then cuts or pads the file to LENGTH (with blanks); an empty part is the base as it
+// is, and a part without the header line is the whole file. The fuzzer finds the interesting
+// records by the numbers, not by writing a year of records.
 inline std::string patchedFile(const std::string& base, std::string_view part, long maxLength) {
+    if (part.empty()) return base;
     std::string_view rest = part;
     const long offset = takeNumber(rest, -1, maxLength);
     if (offset < 0) return std::string(part.substr(0, static_cast<std::size_t>(maxLength)));

@@ -4,8 +4,8 @@
 //      when MONO is 1, a monochrome display
 //   1  the keys
 //   2  "marker" (no part: no marker)
-//   3  "splift.pas", 4 "readings": laid over a year of plain records (no part: those records;
-//      "!": no file)
+//   3  "splift.pas", 4 "readings": laid over a year of plain records (no part or an empty one:
+//      those records; "!": no file)
 // Checks: the program ends as it ends (or waits for a key the input does not have), the cursor
 // is on the screen whenever the screen is shown, the data files are never changed, and the
 // marker only by Ins and only to a reading number.
@@ -57,7 +57,7 @@ void placeDataFile(const fs::path& file, const std::string& base, std::optional<
     if (part && *part == "!") {
         fuzz::placeFile(file, base, std::nullopt, MaxFileLength);
     } else {
-        fuzz::placeFile(file, base, part.value_or(std::string_view("0\n")), MaxFileLength);
+        fuzz::placeFile(file, base, part.value_or(std::string_view()), MaxFileLength);
     }
 }
 

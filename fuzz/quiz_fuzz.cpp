@@ -4,8 +4,8 @@
 //   0  the command tail ("S" sound, "C" monochrome)
 //   1  the keys
 //   2  "corvane.set" (no part: no settings file)
-//   3-7  "cat1.dat" to "cat5.dat", laid over the fixture bank (no part: the fixture file; "!":
-//      no file)
+//   3-7  "cat1.dat" to "cat5.dat", laid over the fixture bank (no part or an empty one: the
+//      fixture file; "!": no file)
 //   8  "WRITE NUMBER COUNT": the printer's WRITE-th write fails with error NUMBER, COUNT times
 // Checks: the program ends as it ends (or waits for a key the input does not have), the cursor
 // is on the screen whenever the screen is shown, the bank is never written, the settings file
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (part && *part == "!") {
             fuzz::placeFile(path / fileName(c), "", std::nullopt, MaxFileLength);
         } else {
-            fuzz::placeFile(path / fileName(c), fixtureFile(c), part.value_or(std::string_view("0\n")), MaxFileLength);
+            fuzz::placeFile(path / fileName(c), fixtureFile(c), part.value_or(std::string_view()), MaxFileLength);
         }
         bankBefore[static_cast<std::size_t>(c)] = fuzz::readFile(path / fileName(c));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the fuzz targets share: a check that stops the run with a readable reason, the input split
 // into parts, keys from bytes, and data files made from a known base with fuzzed bytes laid over.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -53,11 +53,11 @@ public:
     bool finished = false;
 };
 
-void setPrinterFaults(FuzzPrinter& printer, std::string_view spec) {
+void setPrinterFaults(FuzzPrinter& printer, std::string_view faults) {
     long values[3] = {0, 0, 0};
     for (long& value : values) {
-        value = fuzz::takeNumber(spec, 0, 1000000);
-        if (!spec.empty()) spec.remove_prefix(1);
+        value = fuzz::takeNumber(faults, 0, 1000000);
+        if (!faults.empty()) faults.remove_prefix(1);
     }
     printer.failAtWrite = static_cast<int>(values[0]);
     printer.failNumber = PrinterErrors[values[1] % std::size(PrinterErrors)];

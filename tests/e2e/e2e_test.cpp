@@ -47,15 +47,15 @@ std::string fileText(const fs::path& file) {
 }
 
 // A program started under a frozen clock, in its own directory.
-ProgramSpec frozenAt(const std::string& program, const std::string& dateTime, const fs::path& directory) {
-    ProgramSpec spec;
-    spec.argv = {FAKETIME_PROGRAM, "-f", dateTime, program};
-    spec.directory = directory;
+Launch frozenAt(const std::string& program, const std::string& dateTime, const fs::path& directory) {
+    Launch launch;
+    launch.argv = {FAKETIME_PROGRAM, "-f", dateTime, program};
+    launch.directory = directory;
     const char* asan = std::getenv("ASAN_OPTIONS");
-    spec.environment = {"FAKETIME_DONT_FAKE_MONOTONIC=1", "CORVANE_AUDIO=none",
+    launch.environment = {"FAKETIME_DONT_FAKE_MONOTONIC=1", "CORVANE_AUDIO=none",
                         // faketime is preloaded ahead of a sanitizer build's runtime.
                         "ASAN_OPTIONS=verify_asan_link_order=0" + (asan ? ":" + std::string(asan) : "")};
-    return spec;
+    return launch;
 }
 
 // Waits for the screen to be the golden one.

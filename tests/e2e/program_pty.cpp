@@ -59,15 +59,15 @@ std::string ScreenCapture::text() const {
     return out;
 }
 
-ProgramPty::ProgramPty(const ProgramSpec& spec) {
+ProgramPty::ProgramPty(const Launch& launch) {
     std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TZ=UTC"};
     if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
     // The sanitizers' settings of the test run go on to the programs.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
     }
-    // The spec's own settings come in place of inherited ones of the same name.
-    for (const std::string& entry : spec.environment) {
+    // The launch's own settings come in place of inherited ones of the same name.
+    for (const std::string& entry : launch.environment) {
         const std::string name = entry.substr(0, entry.find('=') + 1);
         std::erase_if(environment, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
         environment.push_back(entry);
@@ -75,7 +75,7 @@ ProgramPty::ProgramPty(const ProgramSpec& spec) {
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args = spec.argv;
+    std::vector<std::string> args = launch.argv;
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -86,7 +86,7 @@ ProgramPty::ProgramPty(const ProgramSpec& spec) {
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     if (child_ < 0) throw std::runtime_error(std::string("forkpty failed: ") + std::strerror(errno));
     if (child_ == 0) {
-        if (::chdir(spec.directory.c_str()) != 0) _exit(126);
+        if (::chdir(launch.directory.c_str()) != 0) _exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

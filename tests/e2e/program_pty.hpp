@@ -28,7 +28,8 @@ struct ScreenCapture {
     std::string text() const;
 };
 
-struct ProgramSpec {
+// How to start a program: its command line, the directory it runs in, and its settings.
+struct Launch {
     std::vector<std::string> argv;  // argv[0] is the path of the program
     std::filesystem::path directory;
     // "NAME=value", added to a small environment of its own (TERM, the locale, the time zone,
@@ -38,7 +39,7 @@ struct ProgramSpec {
 
 class ProgramPty {
 public:
-    explicit ProgramPty(const ProgramSpec& spec);
+    explicit ProgramPty(const Launch& launch);
     ~ProgramPty();
     ProgramPty(const ProgramPty&) = delete;
     ProgramPty& operator=(const ProgramPty&) = delete;

@@ -64,21 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state = parsed.stateAfter;
 
         double totalMs = 0;
-        bool finite = true;
         for (const console::Note& note : parsed.notes) {
             FUZZ_CHECK(note.frequencyHz == 0 || (note.frequencyHz >= lowestHz * 0.999 && note.frequencyHz <= highestHz * 1.001),
                        std::to_string(note.frequencyHz));
-            // Dots multiply a length without a bound yet: enough of them make it infinite, and
-            // the gap after an infinite tone is not a number. Such music is not rendered until
-            // the parser refuses it.
-            if (!std::isfinite(note.soundMs) || !std::isfinite(note.silentMs)) {
-                finite = false;
-                continue;
-            }
+            // The parser refuses a note too long to play, so every length is a number.
+            FUZZ_CHECK(std::isfinite(note.soundMs) && std::isfinite(note.silentMs), std::to_string(note.soundMs));
             FUZZ_CHECK(note.soundMs >= 0 && note.silentMs >= 0, std::to_string(note.soundMs));
             totalMs += note.soundMs + note.silentMs;
         }
-        if (finite && totalMs <= RenderCapMs) {
+        if (totalMs <= RenderCapMs) {
             const std::vector<std::int16_t> samples = console::renderNotes(parsed.notes);
             for (std::int16_t s : samples) FUZZ_CHECK(std::abs(s) <= console::ToneAmplitude, std::to_string(s));
             checkSamples(parsed.notes, samples);

@@ -108,12 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 case 2: {  // tab to column B
                     const int column = in.byte();
-                    // A tab past the width never ends today: the wrap puts the column back to 1
-                    // before it gets there, and the line grows until memory runs out. Left out
-                    // until a tab past the width ends on the next line.
-                    if (column > line.width()) break;
                     line.tab(column);
-                    tabbedTo = column;
+                    // Past the width the tab ends on the next line; the check below is for a tab
+                    // within one line.
+                    tabbedTo = column <= line.width() ? column : -1;
                     break;
                 }
                 case 3:

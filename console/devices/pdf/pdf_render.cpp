@@ -27,7 +27,8 @@
 #endif
 #ifdef CONSOLE_PDF_LEAK_CHECKED
 // The name is the leak checker's own hook.
-extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier) return "leak:libfontconfig.so\n"; }
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
 namespace console {

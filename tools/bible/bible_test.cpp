@@ -5,32 +5,14 @@
 
 #include "tools/bible/books.hpp"
 #include "tools/bible/reference.hpp"
+#include "tools/bible/test_fixture.hpp"
 #include "tools/bible/verse_table.hpp"
 
 namespace bible {
 namespace {
 
-// 26 verses: a book of two chapters, psalms, a long name and a one-chapter book.
-constexpr const char* FixtureTable =
-    "# book, name, chapter, verses\n"
-    "8\tRuth\t1\t4\n"
-    "8\tRuth\t2\t3\n"
-    "19\tPsalms\t1\t2\n"
-    "19\tPsalms\t2\t3\n"
-    "19\tPsalms\t3\t4\n"
-    "22\tSong of Solomon\t1\t3\n"
-    "22\tSong of Solomon\t2\t2\n"
-    "31\tObadiah\t1\t5\n";
-
-VerseTable fixture() {
-    std::string error;
-    auto table = parseVerseTable(FixtureTable, error);
-    EXPECT_TRUE(table) << error;
-    return table ? *table : VerseTable{};
-}
-
 TEST(VerseTable, IndexesChaptersAndRejectsMalformedTables) {
-    VerseTable table = fixture();
+    VerseTable table = fixtureTable();
     EXPECT_EQ(table.totalVerses, 26);
     ASSERT_EQ(table.books.size(), 4u);
     EXPECT_FALSE(table.hasWords());
@@ -90,7 +72,7 @@ TEST(VerseTable, TheCommittedTableHoldsTheWholeBibleWithItsWords) {
 }
 
 TEST(ParseReference, ReadsBooksChaptersAndVerseRanges) {
-    VerseTable table = fixture();
+    VerseTable table = fixtureTable();
     struct Case {
         const char* text;
         std::vector<Segment> segments;
@@ -127,7 +109,7 @@ TEST(ParseReference, ReadsBooksChaptersAndVerseRanges) {
 }
 
 TEST(ParseReference, TellsAFullNameFromAnAbbreviation) {
-    VerseTable table = fixture();
+    VerseTable table = fixtureTable();
     ParsedReference parsed = parseReference("Ruth 2; Psalm 1; Song 1:2; Obad. 1:1", table);
     ASSERT_EQ(parsed.error, "");
     // "Ruth" is both; "Psalm" is the full name of one psalm.
@@ -143,7 +125,7 @@ TEST(ParseReference, TellsAFullNameFromAnAbbreviation) {
 }
 
 TEST(ParseReference, SaysWhatIsWrong) {
-    VerseTable table = fixture();
+    VerseTable table = fixtureTable();
     struct Case {
         const char* text;
         const char* error;
@@ -181,7 +163,7 @@ TEST(ParseReference, SaysWhatIsWrong) {
 }
 
 TEST(ParseSpan, RunsWithoutAGap) {
-    VerseTable table = fixture();
+    VerseTable table = fixtureTable();
     struct Case {
         const char* text;
         int first;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/bible/test_fixture.hpp"
 #include "tools/readingplan/plan.hpp"
 
 namespace readingplan {
@@ -11,31 +12,12 @@ namespace {
 
 using bible::parseVerseTable;
 
-// 26 verses: a book of two chapters, psalms, a long name and a one-chapter book.
-constexpr const char* fixtureTable =
-    "# book, name, chapter, verses\n"
-    "8\tRuth\t1\t4\n"
-    "8\tRuth\t2\t3\n"
-    "19\tPsalms\t1\t2\n"
-    "19\tPsalms\t2\t3\n"
-    "19\tPsalms\t3\t4\n"
-    "22\tSong of Solomon\t1\t3\n"
-    "22\tSong of Solomon\t2\t2\n"
-    "31\tObadiah\t1\t5\n";
-
-VerseTable fixture() {
-    std::string error;
-    auto table = parseVerseTable(fixtureTable, error);
-    EXPECT_TRUE(table) << error;
-    return table ? *table : VerseTable{};
-}
-
 const std::vector<std::string> goodPlan{
     "Ruth 1-2", "Psalms 1:1-2:2", "Psalms 2:3-3:4", "Song of Solomon 1-2", "Obadiah",
 };
 
 TEST(FormatReading, UsesFullNamesUnlessTheReadingIsTooLong) {
-    VerseTable table = fixture();
+    VerseTable table = bible::fixtureTable();
     struct Case {
         int first;
         int last;
@@ -64,7 +46,7 @@ TEST(FormatReading, UsesFullNamesUnlessTheReadingIsTooLong) {
 }
 
 TEST(FormatSpan, NamesTheWholeWeekWhenItFitsAndTheLargestPartWhenNot) {
-    VerseTable table = fixture();
+    VerseTable table = bible::fixtureTable();
     struct Case {
         int first;
         int last;
@@ -85,7 +67,7 @@ TEST(FormatSpan, NamesTheWholeWeekWhenItFitsAndTheLargestPartWhenNot) {
 }
 
 TEST(PlanStats, CountsReadingsThatSplitAChapter) {
-    VerseTable table = fixture();
+    VerseTable table = bible::fixtureTable();
     // Psalms 1:1-2:2, Psalms 2:3-3:4: one cut inside Psalm 2, two readings holding part of it.
     const PlanStats stats = measurePlan(table, readingsOf(table, goodPlan));
     EXPECT_EQ(stats.lengths, (std::vector<int>{7, 4, 5, 5, 5}));
@@ -96,7 +78,7 @@ TEST(PlanStats, CountsReadingsThatSplitAChapter) {
 }
 
 TEST(CheckPlan, AcceptsAPlanThatReadsEveryVerseOnceInOrder) {
-    VerseTable table = fixture();
+    VerseTable table = bible::fixtureTable();
     EXPECT_TRUE(checkPlan(table, goodPlan, 5).empty());
     // Psalm 3 and the Song must be abbreviated to fit, so the Psalms are abbreviated everywhere.
     EXPECT_TRUE(checkPlan(table, {"Ruth 1-2", "Ps. 1-2", "Ps. 3; Song 1-2", "Obadiah"}, 4).empty());
@@ -104,7 +86,7 @@ TEST(CheckPlan, AcceptsAPlanThatReadsEveryVerseOnceInOrder) {
 }
 
 TEST(CheckPlan, ReportsTheLineAndReason) {
-    VerseTable table = fixture();
+    VerseTable table = bible::fixtureTable();
     struct Case {
         const char* what;
         std::vector<std::string> plan;
@@ -214,7 +196,7 @@ BruteForce bruteForce(const VerseTable& table, int count) {
 }
 
 TEST(GeneratePlan, CutsInsideAChapterOnlyAsOftenAsTheLengthRatioNeeds) {
-    VerseTable table = fixture();
+    VerseTable table = bible::fixtureTable();
     // The whole fixture in one reading fits only as a span across books.
     EXPECT_EQ(generatePlan(table, 1), std::vector<std::string>{"Ruth 1-Obadiah"});
     EXPECT_TRUE(generatePlan(table, 27).empty()) << "more readings than verses";

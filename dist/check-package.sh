@@ -13,7 +13,7 @@ contents=$(dpkg-deb -c "$deb")
 for program in corvane tolvara corvane-bank tolvara-year tolvara-plan corvane-pdf; do
     echo "$contents" | grep -q "\./usr/bin/$program\$" || { echo "FAIL: usr/bin/$program is not in $deb"; status=1; }
 done
-echo "$contents" | grep -q "/corvane/libcorvane-sdl.so$" || { echo "FAIL: the SDL plug-in is not in $deb"; status=1; }
+echo "$contents" | grep -q "/corvane/libconsole-sdl.so$" || { echo "FAIL: the SDL plug-in is not in $deb"; status=1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$depends" | grep -q libsdl2 || { echo "FAIL: the package does not depend on SDL2: $depends"; status=1; }
 dpkg-deb -x "$deb" "$work/root"

@@ -19,10 +19,10 @@ void* loadPlugin(const std::string& file) {
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
         candidates.push_back(executable.parent_path() / file);
-        candidates.push_back(executable.parent_path() / CORVANE_PLUGIN_DIR_FROM_BIN / file);
+        candidates.push_back(executable.parent_path() / CONSOLE_PLUGIN_DIR_FROM_BIN / file);
     }
     // A test or benchmark run from the build tree.
-    candidates.push_back(fs::path(CORVANE_BUILD_PLUGIN_DIR) / file);
+    candidates.push_back(fs::path(CONSOLE_BUILD_PLUGIN_DIR) / file);
     void* handle = nullptr;
     for (const fs::path& candidate : candidates) {
         handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);

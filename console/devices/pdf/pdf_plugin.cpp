@@ -2,4 +2,4 @@
 
 #include "console/devices/pdf/pdf_printer.hpp"
 
-console::PrinterPort* corvaneOpenPdfPrinter(const char* target) { return console::openPdfPrinter(target).release(); }
+console::PrinterPort* consoleOpenPdfPrinter(const char* target) { return console::openPdfPrinter(target).release(); }

@@ -5,11 +5,11 @@
 
 namespace console {
 
-inline constexpr const char* PdfPluginFile = "libcorvane-pdf.so";
+inline constexpr const char* PdfPluginFile = "libconsole-pdf.so";
 // A new PDF printer port for the target path (a file name in the system's encoding).
 using OpenPdfPrinterFunction = PrinterPort*(const char* target);
-inline constexpr const char* OpenPdfPrinterSymbol = "corvaneOpenPdfPrinter";
+inline constexpr const char* OpenPdfPrinterSymbol = "consoleOpenPdfPrinter";
 
 }  // namespace console
 
-extern "C" console::PrinterPort* corvaneOpenPdfPrinter(const char* target);
+extern "C" console::PrinterPort* consoleOpenPdfPrinter(const char* target);

@@ -8,18 +8,18 @@
 namespace console {
 
 // The plug-in's file (see plugins.hpp for where it is looked for).
-inline constexpr const char* SdlPluginFile = "libcorvane-sdl.so";
+inline constexpr const char* SdlPluginFile = "libconsole-sdl.so";
 
 // nullptr when there is no device. SDL_AUDIODRIVER picks the driver as usual.
 using OpenSdlSoundFunction = DeviceSound*();
-inline constexpr const char* OpenSdlSoundSymbol = "corvaneOpenSdlSound";
+inline constexpr const char* OpenSdlSoundSymbol = "consoleOpenSdlSound";
 
 // The program's screen in a window of its own; throws std::runtime_error with a reason for the
 // user when there is no font or no display.
 using OpenWindowFunction = Backend*(const char* title);
-inline constexpr const char* OpenWindowSymbol = "corvaneOpenWindow";
+inline constexpr const char* OpenWindowSymbol = "consoleOpenWindow";
 
 }  // namespace console
 
-extern "C" console::DeviceSound* corvaneOpenSdlSound();
-extern "C" console::Backend* corvaneOpenWindow(const char* title);
+extern "C" console::DeviceSound* consoleOpenSdlSound();
+extern "C" console::Backend* consoleOpenWindow(const char* title);

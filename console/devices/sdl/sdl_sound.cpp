@@ -83,7 +83,7 @@ private:
 
 }  // namespace console
 
-console::DeviceSound* corvaneOpenSdlSound() {
+console::DeviceSound* consoleOpenSdlSound() {
     using namespace console;
     // SDL would otherwise take SIGINT and SIGTERM for itself and the program would not stop.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -93,6 +93,21 @@ std::string PtyTerminal::takeOutput() {
     return out;
 }
 
+std::string PtyTerminal::takeOutputThrough(std::string_view text) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::size_t at = std::string::npos;
+    const bool found = arrived_.wait_for(lock, std::chrono::seconds(10), [&] {
+        at = received_.find(text);
+        return at != std::string::npos;
+    });
+    if (!found) throw std::runtime_error("the terminal never showed \"" + std::string(text) + "\"");
+    const std::size_t end = at + text.size();
+    std::string out = received_.substr(0, end);
+    received_.erase(0, end);
+    queriesSeenUpTo_ = queriesSeenUpTo_ > end ? queriesSeenUpTo_ - end : 0;
+    return out;
+}
+
 void PtyTerminal::type(std::string_view bytes) { writeAll(master_, bytes); }
 
 void PtyTerminal::resize(int rows, int columns) {

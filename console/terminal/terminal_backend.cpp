@@ -183,6 +183,8 @@ void serviceSignals(State& s) {
 }
 
 void feedBytes(State& s, const char* bytes, std::size_t count) {
+    // Under the request to enlarge the user cannot see what a key would act on.
+    if (s.tooSmall) return;
     for (std::size_t i = 0; i < count; ++i) s.decoder.add(static_cast<unsigned char>(bytes[i]));
     if (count > 0) s.lastByteMs = monotonicNowMs();
 }
@@ -444,11 +446,14 @@ bool TerminalBackend::waitForKey(std::int64_t timeoutMs) {
 void TerminalBackend::waitUntilTyped() {
     State& s = *state_;
     serviceSignals(s);
-    // Bytes already taken count as typed; the wait never reads more.
+    // Bytes already taken count as typed; the wait reads no more, except to drop what is typed
+    // under the request to enlarge, as pumpInput does.
     while (!s.decoder.hasKey() && !s.decoder.waitingForMore()) {
         const bool typed = awaitInput(s, -1);
+        const bool dropped = typed && s.tooSmall;
+        if (dropped) readInput(s);
         serviceSignals(s);
-        if (typed) return;
+        if (typed && !dropped) return;
     }
 }
 

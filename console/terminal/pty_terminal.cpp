@@ -36,6 +36,10 @@ PtyTerminal::PtyTerminal(int rows, int columns) {
         throw std::runtime_error(std::string("openpty failed: ") + std::strerror(errno));
     }
     reader_ = std::thread([this] { collect(); });
+    // A test forks right after this; a thread still starting up may hold the allocator's lock,
+    // which the child would then wait on for ever.
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_.wait(lock, [this] { return collecting_; });
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -49,6 +53,11 @@ PtyTerminal::~PtyTerminal() {
 }
 
 void PtyTerminal::collect() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        collecting_ = true;
+    }
+    arrived_.notify_all();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -40,6 +40,7 @@ private:
     int answerRow_ = 0;
     int answerColumn_ = 0;
     bool stopping_ = false;
+    bool collecting_ = false;
     std::thread reader_;
 };
 

@@ -21,6 +21,10 @@ public:
     virtual bool waitForKey(std::int64_t timeoutMs) = 0;
     // Never blocks.
     virtual std::optional<KeyPress> takeKey() = 0;
+    // Blocks until something has been typed, taking none of it from the device: on a terminal the
+    // bytes stay in the terminal's own input, so a key that ends the program is read by the shell.
+    // A backend that queues its keys itself leaves them queued, as waitForKey does.
+    virtual void waitUntilTyped() { waitForKey(-1); }
     // Sleeps without taking keys; keys that arrive meanwhile stay queued.
     virtual void sleepMs(std::int64_t ms) = 0;
     virtual std::int64_t monotonicMs() = 0;

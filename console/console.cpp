@@ -141,6 +141,12 @@ void Console::waitUntilKeyWaiting() {
     }
 }
 
+void Console::waitForUnreadKey() {
+    if (!pendingKeys_.empty()) return;
+    present();
+    devices_.backend.waitUntilTyped();
+}
+
 void Console::discardKeys(int count) {
     for (int i = 0; i < count; ++i) readKey();
 }

@@ -76,6 +76,10 @@ public:
     bool keyWaiting();
     std::string waitKey();
     void waitUntilKeyWaiting();
+    // Waits until a key is typed but does not read it, not even into the console: a key that ends
+    // the program stays for whatever reads the terminal next. No trap sees it and no check point
+    // is passed, so it is for a last wait with the traps held or none defined.
+    void waitForUnreadKey();
     void discardKeys(int count);
     // Blocks while `waiting` holds, passing a check point each time a key arrives: the wait of a
     // screen whose key traps do the work.

@@ -42,8 +42,8 @@ void plannerErrorTrap(console::Console& con, int errorNumber) {
     }
     con.printLine();
     con.printLine("Press any key to end program.");
-    // The key is left unread: it is still pending when the program has ended.
-    con.waitUntilKeyWaiting();
+    // The key is left unread: it is still pending when the program has ended, for the shell.
+    con.waitForUnreadKey();
     endPlanner(con, console::ExitStatus::Failure);
 }
 

@@ -36,6 +36,10 @@ PtyTerminal::PtyTerminal(int rows, int columns) {
         throw std::runtime_error(std::string("openpty failed: ") + std::strerror(errno));
     }
     reader_ = std::thread([this] { collect(); });
+    // A test forks right after this; a thread still starting up may hold the allocator's lock,
+    // which the child would then wait on for ever.
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_.wait(lock, [this] { return collecting_; });
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -49,6 +53,11 @@ PtyTerminal::~PtyTerminal() {
 }
 
 void PtyTerminal::collect() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        collecting_ = true;
+    }
+    arrived_.notify_all();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -90,6 +99,21 @@ std::string PtyTerminal::takeOutput() {
     std::string out = received_.substr(0, at);
     received_.erase(0, at + SyncMark.size());
     queriesSeenUpTo_ = 0;
+    return out;
+}
+
+std::string PtyTerminal::takeOutputThrough(std::string_view text) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::size_t at = std::string::npos;
+    const bool found = arrived_.wait_for(lock, std::chrono::seconds(10), [&] {
+        at = received_.find(text);
+        return at != std::string::npos;
+    });
+    if (!found) throw std::runtime_error("the terminal never showed \"" + std::string(text) + "\"");
+    const std::size_t end = at + text.size();
+    std::string out = received_.substr(0, end);
+    received_.erase(0, end);
+    queriesSeenUpTo_ = queriesSeenUpTo_ > end ? queriesSeenUpTo_ - end : 0;
     return out;
 }
 

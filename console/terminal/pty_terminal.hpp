@@ -24,6 +24,8 @@ public:
     // Everything sent to the terminal since the last call. The slave's writes are kept in order,
     // so a mark written after them arriving here means they have all arrived.
     std::string takeOutput();
+    // Waits (up to ten seconds) until the output holds `text`, and takes everything up to its end.
+    std::string takeOutputThrough(std::string_view text);
     void type(std::string_view bytes);
     void resize(int rows, int columns);
 
@@ -38,6 +40,7 @@ private:
     int answerRow_ = 0;
     int answerColumn_ = 0;
     bool stopping_ = false;
+    bool collecting_ = false;
     std::thread reader_;
 };
 

@@ -183,20 +183,20 @@ void serviceSignals(State& s) {
 }
 
 void feedBytes(State& s, const char* bytes, std::size_t count) {
+    // Under the request to enlarge the user cannot see what a key would act on.
+    if (s.tooSmall) return;
     for (std::size_t i = 0; i < count; ++i) s.decoder.add(static_cast<unsigned char>(bytes[i]));
     if (count > 0) s.lastByteMs = monotonicNowMs();
 }
 
-// Waits up to timeoutMs (-1: no limit) for input or a signal's wake-up, and takes what came.
-void pumpInput(State& s, int timeoutMs) {
+// Waits up to timeoutMs (-1: no limit) for input or a signal's wake-up, reading nothing; true when
+// the terminal has input.
+bool awaitInput(State& s, int timeoutMs) {
     pollfd fds[2] = {{s.inputFd, POLLIN, 0}, {s.wakeReadFd, POLLIN, 0}};
     const nfds_t count = s.wakeReadFd >= 0 ? 2 : 1;
     const int ready = ::poll(fds, count, timeoutMs);
     if (ready < 0) {
-        if (errno == EINTR) {
-            serviceSignals(s);
-            return;
-        }
+        if (errno == EINTR) return false;
         throw std::runtime_error(std::string("cannot wait for the terminal: ") + std::strerror(errno));
     }
     if (count == 2 && (fds[1].revents & POLLIN) != 0) {
@@ -205,15 +205,22 @@ void pumpInput(State& s, int timeoutMs) {
         }
     }
     if ((fds[0].revents & POLLNVAL) != 0) throw std::runtime_error("the terminal's input is closed");
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        char buffer[1024];
-        const ssize_t n = ::read(s.inputFd, buffer, sizeof buffer);
-        if (n > 0) {
-            feedBytes(s, buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            throw std::runtime_error("the terminal has gone away");
-        }
+    return (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void readInput(State& s) {
+    char buffer[1024];
+    const ssize_t n = ::read(s.inputFd, buffer, sizeof buffer);
+    if (n > 0) {
+        feedBytes(s, buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        throw std::runtime_error("the terminal has gone away");
     }
+}
+
+// Waits as awaitInput does, and takes what came.
+void pumpInput(State& s, int timeoutMs) {
+    if (awaitInput(s, timeoutMs)) readInput(s);
     serviceSignals(s);
 }
 
@@ -433,6 +440,20 @@ bool TerminalBackend::waitForKey(std::int64_t timeoutMs) {
             wait = wait < 0 ? escWait : std::min(wait, escWait);
         }
         pumpInput(s, static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
+    }
+}
+
+void TerminalBackend::waitUntilTyped() {
+    State& s = *state_;
+    serviceSignals(s);
+    // Bytes already taken count as typed; the wait reads no more, except to drop what is typed
+    // under the request to enlarge, as pumpInput does.
+    while (!s.decoder.hasKey() && !s.decoder.waitingForMore()) {
+        const bool typed = awaitInput(s, -1);
+        const bool dropped = typed && s.tooSmall;
+        if (dropped) readInput(s);
+        serviceSignals(s);
+        if (typed && !dropped) return;
     }
 }
 

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.hpp"
@@ -50,6 +53,41 @@ TEST(TerminalBackend, TypedBytesBecomeKeys) {
     backend->sleepMs(50);
     ASSERT_TRUE(backend->waitForKey(5000));
     EXPECT_EQ(backend->takeKey(), characterKey('z'));
+}
+
+// The wait that leaves a key for the shell: what is typed under the request to enlarge is taken
+// and dropped, and the first key typed on the screen ends it, still unread.
+TEST(TerminalBackend, TheUnreadWaitDropsKeysTypedUnderTheEnlargeRequest) {
+    PtyTerminal pty(24, 80);
+    TerminalOptions options = ptyOptions(pty);
+    options.handleSignals = true;
+    auto backend = TerminalBackend::open(options);
+    ScreenModel screen;
+    printText(screen, "the stop screen");
+    backend->present(screen);
+    pty.takeOutput();
+    pty.type(" ");
+    std::thread user([&pty] {
+        // Once the backend has taken the blank, the terminal grows, and a key follows the redraw.
+        int waiting = 1;
+        for (int ms = 0; waiting > 0 && ms < 5000; ++ms) {
+            ioctl(pty.slaveFd(), FIONREAD, &waiting);
+            if (waiting > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (waiting > 0) return;
+        pty.resize(25, 80);
+        raise(SIGWINCH);
+        pty.takeOutputThrough("the stop screen");
+        pty.type("k");
+    });
+    backend->waitUntilTyped();
+    user.join();
+    int waiting = 0;
+    ioctl(pty.slaveFd(), FIONREAD, &waiting);
+    EXPECT_EQ(waiting, 1) << "the k is still in the terminal";
+    ASSERT_TRUE(backend->waitForKey(5000));
+    EXPECT_EQ(backend->takeKey(), characterKey('k'));
+    EXPECT_FALSE(backend->takeKey().has_value()) << "the blank was dropped";
 }
 
 TEST(TerminalBackend, SetsKeyModesAndPutsTheOldOnesBack) {

@@ -385,6 +385,56 @@ TEST(TerminalScreen, SmallTerminalAsksToBeEnlargedAndThenShowsTheScreen) {
     for (int row = 2; row <= 30; ++row) EXPECT_EQ(screen.text(row, 100), "") << "row " << row;
 }
 
+// Keys typed while the terminal asks to be enlarged act on nothing, since the user cannot see the
+// screen; once it is large enough again the screen comes back whole.
+TEST(TerminalScreen, KeysTypedUnderTheEnlargeRequestAreDropped) {
+    struct Case {
+        const char* name;
+        int startRows, startColumns;  // the size the program starts on
+        int smallRows, smallColumns;  // the size the keys are typed at
+        int endRows, endColumns;
+    };
+    const std::vector<Case> cases = {
+        {"started small", 20, 70, 20, 70, 30, 100},
+        {"one row too few while running", 25, 80, 24, 80, 25, 80},
+        {"one column too few while running", 25, 80, 25, 79, 25, 80},
+    };
+    for (const Case& c : cases) {
+        PtyTerminal pty(c.startRows, c.startColumns);
+        VirtualScreen screen(c.startRows, c.startColumns);
+        TerminalOptions options = optionsFor(pty);
+        options.handleSignals = true;
+        auto backend = TerminalBackend::open(options);
+        ScreenModel model;
+        clearScreen(model);
+        for (int row = 1; row <= ScreenRows; ++row) {
+            locateCursor(model, row, 1);
+            printText(model, "row " + std::to_string(row) + std::string(70, static_cast<char>(0xB0)));
+        }
+        auto resizeTo = [&](int rows, int columns) {
+            pty.resize(rows, columns);
+            screen.resize(rows, columns);
+            raise(SIGWINCH);
+            EXPECT_FALSE(backend->waitForKey(0)) << c.name;
+            screen.feed(pty.takeOutput());
+        };
+        backend->present(model);
+        screen.feed(pty.takeOutput());
+        if (c.smallRows != c.startRows || c.smallColumns != c.startColumns) resizeTo(c.smallRows, c.smallColumns);
+        ASSERT_NE(screen.text(1, c.smallColumns).find("at least 80 x 25"), std::string::npos)
+            << c.name << ": " << screen.text(1, c.smallColumns);
+
+        pty.type(" \x1b[Aq");
+        EXPECT_FALSE(backend->waitForKey(200)) << c.name << ": a key typed under the request came through";
+        resizeTo(c.endRows, c.endColumns);
+        EXPECT_FALSE(backend->takeKey().has_value()) << c.name;
+        EXPECT_EQ(differences(model, screen), "") << c.name;
+        pty.type("k");
+        ASSERT_TRUE(backend->waitForKey(5000)) << c.name << ": keys count again";
+        EXPECT_EQ(backend->takeKey(), characterKey('k')) << c.name;
+    }
+}
+
 // One random change to the model: text, blank areas (often differing only in text colour), single
 // cells, line ends, clears, a whole new screen, and the cursor.
 void changeAtRandom(ScreenModel& model, std::mt19937& random) {

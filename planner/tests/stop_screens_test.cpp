@@ -68,6 +68,8 @@ void checkStopScreen(const StopCase& c, const fs::path& dir) {
     m.backend.press(console::characterKey('x'));
     ASSERT_EQ(runPlanner(m), Ending::Failed) << c.what;
     EXPECT_TRUE(sameScreen(m.console.screen(), ExpectedScreen(c.attribute))) << c.what << ": cleared at the end";
+    // Left in the keyboard itself, not only in the console, so the shell gets it.
+    EXPECT_EQ(m.backend.scriptEmpty(), c.keyRead) << c.what;
     EXPECT_EQ(m.console.keyWaiting(), !c.keyRead) << c.what;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,9 +22,26 @@ namespace {
 struct Ended {
     int status = -1;
     std::string output;  // all the terminal got
+    std::string unread;  // typed but never read: what the shell reads next
 };
 
-Ended runOnPty(const DeviceSettings& settings, const std::function<void(Console&)>& program) {
+// What is waiting in the terminal's input, read as a shell would once the program has gone.
+std::string unreadInput(int fd) {
+    termios modes{};
+    tcgetattr(fd, &modes);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &modes);
+    std::string bytes;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+}
+
+// `user` acts at the terminal while the program runs.
+Ended runOnPty(const DeviceSettings& settings, const std::function<void(Console&)>& program,
+               const std::function<void(PtyTerminal&)>& user = {}) {
     PtyTerminal pty(25, 80);
     pty.answerCursorQueries(1, 1);
     const pid_t child = fork();
@@ -35,9 +53,11 @@ Ended runOnPty(const DeviceSettings& settings, const std::function<void(Console&
         _exit(runProgram(1, argv, settings, program));
     }
     Ended ended;
+    if (user && child > 0) user(pty);
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) ended.status = WEXITSTATUS(status);
     ended.output = pty.takeOutput();
+    ended.unread = unreadInput(pty.slaveFd());
     return ended;
 }
 
@@ -70,6 +90,26 @@ TEST(ProgramEntry, ASoundSettingNoOutputTakesIsRefusedBeforeTheTerminalIsTouched
         const std::size_t end = ended.output.find("\r\n");
         EXPECT_EQ(end + 2, ended.output.size()) << value << ": one line, and nothing else: " << ended.output;
         EXPECT_GT(end, start.size()) << "it says why";
+    }
+}
+
+// The last screen of a program that ends on a key: the key ends the wait, yet it is still there
+// for the shell, as typed, once the terminal is given back.
+TEST(ProgramEntry, TheKeyThatEndsALastWaitIsLeftForTheShell) {
+    for (const std::string key : {"k", "\x1b[A"}) {
+        const Ended ended = runOnPty(
+            silent(),
+            [](Console& con) {
+                con.print("Press any key to end program.");
+                con.waitForUnreadKey();
+                con.endProgram(ExitStatus::Failure);
+            },
+            [&key](PtyTerminal& pty) {
+                pty.takeOutputThrough("Press any key to end program.");
+                pty.type(key);
+            });
+        EXPECT_EQ(ended.status, ExitStatus::Failure) << "the key ended the wait";
+        EXPECT_EQ(ended.unread, key);
     }
 }
 

@@ -193,7 +193,7 @@ int eraseOrWriteRun(Drawing& d, const Frame& f, int first, int last) {
     if (next >= 0) reachCell(erased, f, next);
     Drawing& cheaper = erased.out.size() <= written.out.size() ? erased : written;
     d.out += cheaper.out;
-    d.shown = std::move(cheaper.shown);
+    d.shown = cheaper.shown;
     return next >= 0 ? next - 1 : last;
 }
 
@@ -379,7 +379,7 @@ Rendered renderScreen(const ShownScreen& shown, const ScreenModel& screen, const
             }
         }
     }
-    return Rendered{std::move(best->out), std::move(best->shown)};
+    return Rendered{std::move(best->out), best->shown};
 }
 
 }  // namespace console

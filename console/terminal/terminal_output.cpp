@@ -161,14 +161,13 @@ void writeGlyph(std::string& out, Pencil& pencil, const RenderTerminal& terminal
     }
     if (pencil.column < terminal.columns) {
         ++pencil.column;
-    } else if (!terminal.strings.autoMargins) {
-        pencil.row = -1;
-    } else if (terminal.strings.eatsNewlineGlitch) {
+    } else if (terminal.strings.autoMargins && terminal.strings.eatsNewlineGlitch) {
         pencil.column = terminal.columns + 1;
-    } else if (pencil.row < ScreenRows && pencil.row < terminal.rows) {
+    } else if (terminal.strings.autoMargins && pencil.row < ScreenRows && pencil.row < terminal.rows) {
         ++pencil.row;
         pencil.column = 1;
     } else {
+        // No automatic margins, or a wrap that would scroll: where the cursor went is not known.
         pencil.row = -1;
     }
 }

@@ -28,7 +28,8 @@ std::string withoutPadding(const char* text) {
 
 std::string stringCapability(const char* name) {
     char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    // (char*)-1 is terminfo's own answer for a name that is not a string capability.
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};  // NOLINT(performance-no-int-to-ptr)
     return withoutPadding(value);
 }
 

@@ -97,7 +97,12 @@ std::vector<PlanProblem> checkPlan(const VerseTable& table, const std::vector<st
     for (std::size_t i = 0; i < inOrder.size(); ++i) {
         const std::string styled = formatReading(table, inOrder[i].first, inOrder[i].last, style);
         const std::string& text = readings[static_cast<std::size_t>(inOrderLines[i] - 1)];
-        if (styled != text) problems.push_back({inOrderLines[i], "\"" + text + "\" should be written \"" + styled + '"'});
+        if (styled == text) continue;
+        std::string why = "\"" + text;
+        why += "\" should be written \"";
+        why += styled;
+        why += '"';
+        problems.push_back({inOrderLines[i], std::move(why)});
     }
     if (next < table.totalVerses) {
         problems.push_back({0, "never reads " + bible::describeRange(table, next, table.totalVerses - 1)});

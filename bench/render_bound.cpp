@@ -64,7 +64,7 @@ std::size_t horizontal(const console::TerminalStrings& s, int from, int to) {
 }
 
 struct Cursor {
-    int row = -1;  // -1: not known
+    int row = -1;     // -1: not known
     int column = -1;  // past the last column: held at the margin, waiting to wrap
 };
 
@@ -135,10 +135,10 @@ int nextWrite(const RenderTerminal& t, const Cursor& c) {
     return wraps ? c.row * ScreenColumns : -1;
 }
 
-std::size_t walkChanges(const console::ShownScreen& shown, const console::ScreenModel& next,
-                        const RenderTerminal& t, Walk walk) {
-    const bool lastCellScrolls = t.strings.autoMargins && !t.strings.eatsNewlineGlitch &&
-                                 t.columns == ScreenColumns && t.rows == ScreenRows;
+std::size_t walkChanges(const console::ShownScreen& shown, const console::ScreenModel& next, const RenderTerminal& t,
+                        Walk walk) {
+    const bool lastCellScrolls =
+        t.strings.autoMargins && !t.strings.eatsNewlineGlitch && t.columns == ScreenColumns && t.rows == ScreenRows;
     for (int index = 0; index < console::CellCount; ++index) {
         const Cell& cell = next.cells[static_cast<std::size_t>(index)];
         if (shown.known[static_cast<std::size_t>(index)] &&

@@ -195,8 +195,9 @@ int main() {
     const Measured quiz = renderAll(quizRun.presented, terminal);
     const Measured planner = renderAll(plannerRun.presented, terminal);
 
-    std::printf("screen changes on xterm-256color: bytes sent, the cell-by-cell lower bound, their ratio,\n"
-                "a full repaint of the same screens, and the target\n");
+    std::printf(
+        "screen changes on xterm-256color: bytes sent, the cell-by-cell lower bound, their ratio,\n"
+        "a full repaint of the same screens, and the target\n");
     std::printf("  %-34s %6s %8s %6s %8s %7s\n", "", "bytes", "bound", "ratio", "repaint", "target");
     bool ok = true;
     ok &= report({"quiz: title to menu", quizWaits[0], quizWaits[1], 1800}, quiz);

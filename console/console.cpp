@@ -20,10 +20,7 @@ std::int64_t ticksToMs(long long ticks) {
 }  // namespace
 
 Console::Console(Devices devices, std::filesystem::path directory, std::string commandTail)
-    : devices_(devices),
-      printer_(devices.printer),
-      files_(std::move(directory)),
-      commandTail_(std::move(commandTail)) {
+    : devices_(devices), printer_(devices.printer), files_(std::move(directory)), commandTail_(std::move(commandTail)) {
     startMs_ = devices_.backend.monotonicMs();
     const int row = devices_.backend.startRow();
     screen_.cursorRow = row >= 1 && row <= ScreenRows ? row : 1;
@@ -160,7 +157,8 @@ void Console::waitWhile(const std::function<bool()>& waiting) {
 }
 
 void Console::defineKey(int trap, std::uint8_t flags, std::uint8_t scanCode) {
-    if (trap < TrapNumber::FirstUserKey || trap > TrapCount) raise(ErrorNumber::IllegalFunctionCall, "not a user key trap");
+    if (trap < TrapNumber::FirstUserKey || trap > TrapCount)
+        raise(ErrorNumber::IllegalFunctionCall, "not a user key trap");
     traps_.traps[trap].flags = flags;
     traps_.traps[trap].scanCode = scanCode;
 }
@@ -211,7 +209,8 @@ void Console::checkPoint() {
             KeyTrapTable& traps;
             int trap;
             ~SwitchBackOn() {
-                if (traps.traps[trap].state == TrapState::Held && !traps.savedStates) traps.traps[trap].state = TrapState::On;
+                if (traps.traps[trap].state == TrapState::Held && !traps.savedStates)
+                    traps.traps[trap].state = TrapState::On;
             }
         } switchBackOn{traps_, trap};
         const auto handler = t.handler;
@@ -277,8 +276,10 @@ namespace {
 bool hasCommaOutsideQuotes(std::string_view text) {
     bool quoted = false;
     for (char c : text) {
-        if (c == '"') quoted = !quoted;
-        else if (c == ',' && !quoted) return true;
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            return true;
     }
     return false;
 }
@@ -422,7 +423,9 @@ void Console::put(int fileNumber, long recordNumber) { files_.put(fileNumber, re
 void Console::setField(int fileNumber, int fieldIndex, std::string_view text) {
     files_.setField(fileNumber, fieldIndex, text);
 }
-std::string Console::fieldText(int fileNumber, int fieldIndex) const { return files_.fieldText(fileNumber, fieldIndex); }
+std::string Console::fieldText(int fileNumber, int fieldIndex) const {
+    return files_.fieldText(fileNumber, fieldIndex);
+}
 long long Console::length(int fileNumber) const { return files_.length(fileNumber); }
 void Console::close(int fileNumber) { files_.close(fileNumber); }
 void Console::closeAll() { files_.closeAll(); }

@@ -57,16 +57,24 @@ std::optional<KeyPress> letterKey(unsigned char letter, std::uint8_t flags) {
 // The VT220 "CSI n ~" keys (and rxvt's spellings of Home/End as 7/8).
 std::optional<KeyPress> tildeKey(int number, std::uint8_t flags) {
     switch (number) {
-        case 1: case 7: return extendedKey(ScanCode::Home, flags);
+        case 1:
+        case 7: return extendedKey(ScanCode::Home, flags);
         case 2: return extendedKey(ScanCode::Ins, flags);
         case 3: return extendedKey(ScanCode::Del, flags);
-        case 4: case 8: return extendedKey(ScanCode::End, flags);
+        case 4:
+        case 8: return extendedKey(ScanCode::End, flags);
         case 5: return extendedKey(ScanCode::PgUp, flags);
         case 6: return extendedKey(ScanCode::PgDn, flags);
-        case 11: case 12: case 13: case 14: case 15:
-            return extendedKey(static_cast<std::uint8_t>(ScanCode::F1 + number - 11), flags);
-        case 17: case 18: case 19: case 20: case 21:
-            return extendedKey(static_cast<std::uint8_t>(ScanCode::F1 + 5 + number - 17), flags);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return extendedKey(static_cast<std::uint8_t>(ScanCode::F1 + number - 11), flags);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return extendedKey(static_cast<std::uint8_t>(ScanCode::F1 + 5 + number - 17), flags);
         // F11 and F12 carry the enhanced keyboard's scan codes.
         case 23: return extendedKey(133, flags);
         case 24: return extendedKey(134, flags);

@@ -38,8 +38,10 @@ void switchTrap(KeyTrapTable& table, int trap, TrapState state) {
     if (table.savedStates) {
         // The error handler holds every trap; a switch meanwhile takes effect when it ends.
         (*table.savedStates)[trap] = state;
-        if (state == TrapState::Off) table.traps[trap].state = TrapState::Off;
-        else table.traps[trap].state = TrapState::Held;
+        if (state == TrapState::Off)
+            table.traps[trap].state = TrapState::Off;
+        else
+            table.traps[trap].state = TrapState::Held;
         if (state == TrapState::Off) table.traps[trap].eventPending = false;
         return;
     }

@@ -88,9 +88,9 @@ private:
         double totalMs = lengthMs(length, dotFactor);
         double soundMs = totalMs;
         switch (state_.articulation) {
-        case Articulation::Normal: soundMs = totalMs * 7 / 8; break;
-        case Articulation::Legato: break;
-        case Articulation::Staccato: soundMs = totalMs * 3 / 4; break;
+            case Articulation::Normal: soundMs = totalMs * 7 / 8; break;
+            case Articulation::Legato: break;
+            case Articulation::Staccato: soundMs = totalMs * 3 / 4; break;
         }
         notes_.push_back({noteFrequencyHz(noteNumber), soundMs, totalMs - soundMs});
     }
@@ -101,58 +101,64 @@ private:
     void readCommand() {
         char c = take();
         switch (c) {
-        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
-            int number = 12 * state_.octave + LetterSemitone[c - 'A'] + 1;
-            char accidental = peek();
-            if (accidental == '#' || accidental == '+') {
-                ++number;
-                ++pos_;
-            } else if (accidental == '-') {
-                --number;
-                ++pos_;
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D':
+            case 'E':
+            case 'F':
+            case 'G': {
+                int number = 12 * state_.octave + LetterSemitone[c - 'A'] + 1;
+                char accidental = peek();
+                if (accidental == '#' || accidental == '+') {
+                    ++number;
+                    ++pos_;
+                } else if (accidental == '-') {
+                    --number;
+                    ++pos_;
+                }
+                int length = state_.noteLength;
+                if (readOptionalNumber(length) && (length < 1 || length > 64)) fail("note length out of range");
+                addTone(number, length, readDots());
+                break;
             }
-            int length = state_.noteLength;
-            if (readOptionalNumber(length) && (length < 1 || length > 64)) fail("note length out of range");
-            addTone(number, length, readDots());
-            break;
-        }
-        case 'N': {
-            int number = readNumber(c, 0, HighestNote);
-            double dots = readDots();
-            if (number == 0)
-                addRest(state_.noteLength, dots);
-            else
-                addTone(number, state_.noteLength, dots);
-            break;
-        }
-        case 'P': {
-            int length = readNumber(c, 1, 64);
-            addRest(length, readDots());
-            break;
-        }
-        case 'L': state_.noteLength = readNumber(c, 1, 64); break;
-        case 'O': state_.octave = readNumber(c, LowestOctave, HighestOctave); break;
-        case 'T': state_.tempo = readNumber(c, 32, 255); break;
-        case '<':
-            if (state_.octave > LowestOctave) --state_.octave;
-            break;
-        case '>':
-            if (state_.octave < HighestOctave) ++state_.octave;
-            break;
-        case 'M': {
-            if (atEnd()) fail("\"M\" needs N, L, S, F or B");
-            switch (take()) {
-            case 'N': state_.articulation = Articulation::Normal; break;
-            case 'L': state_.articulation = Articulation::Legato; break;
-            case 'S': state_.articulation = Articulation::Staccato; break;
-            case 'F': state_.background = false; break;
-            case 'B': state_.background = true; break;
-            default: --pos_; fail("\"M\" needs N, L, S, F or B");
+            case 'N': {
+                int number = readNumber(c, 0, HighestNote);
+                double dots = readDots();
+                if (number == 0)
+                    addRest(state_.noteLength, dots);
+                else
+                    addTone(number, state_.noteLength, dots);
+                break;
             }
-            break;
-        }
-        case ';': break;
-        default: --pos_; fail("unknown command");
+            case 'P': {
+                int length = readNumber(c, 1, 64);
+                addRest(length, readDots());
+                break;
+            }
+            case 'L': state_.noteLength = readNumber(c, 1, 64); break;
+            case 'O': state_.octave = readNumber(c, LowestOctave, HighestOctave); break;
+            case 'T': state_.tempo = readNumber(c, 32, 255); break;
+            case '<':
+                if (state_.octave > LowestOctave) --state_.octave;
+                break;
+            case '>':
+                if (state_.octave < HighestOctave) ++state_.octave;
+                break;
+            case 'M': {
+                if (atEnd()) fail("\"M\" needs N, L, S, F or B");
+                switch (take()) {
+                    case 'N': state_.articulation = Articulation::Normal; break;
+                    case 'L': state_.articulation = Articulation::Legato; break;
+                    case 'S': state_.articulation = Articulation::Staccato; break;
+                    case 'F': state_.background = false; break;
+                    case 'B': state_.background = true; break;
+                    default: --pos_; fail("\"M\" needs N, L, S, F or B");
+                }
+                break;
+            }
+            case ';': break;
+            default: --pos_; fail("unknown command");
         }
     }
 
@@ -164,9 +170,7 @@ private:
 
 }  // namespace
 
-ParsedMusic parseMusic(std::string_view music, const MusicState& start) {
-    return MusicReader(music, start).read();
-}
+ParsedMusic parseMusic(std::string_view music, const MusicState& start) { return MusicReader(music, start).read(); }
 
 double noteFrequencyHz(int noteNumber) { return 440.0 * std::pow(2.0, (noteNumber - 34) / 12.0); }
 

@@ -11,9 +11,9 @@ enum class Articulation { Normal, Legato, Staccato };
 
 // Settings that carry over from one play() to the next.
 struct MusicState {
-    int tempo = 120;      // quarter notes per minute, 32-255
-    int noteLength = 4;   // 1 whole .. 64 sixty-fourth
-    int octave = 4;       // 0-6
+    int tempo = 120;     // quarter notes per minute, 32-255
+    int noteLength = 4;  // 1 whole .. 64 sixty-fourth
+    int octave = 4;      // 0-6
     Articulation articulation = Articulation::Normal;
     bool background = false;  // MB: play() returns at once
 };

@@ -34,7 +34,10 @@ public:
     // Flushes and tells the port the printout is complete.
     void finish();
     // Forgets an unsent line, after the step that built it failed.
-    void discard() { buffer_.clear(); column_ = 1; }
+    void discard() {
+        buffer_.clear();
+        column_ = 1;
+    }
 
 private:
     void send(std::string_view bytes);

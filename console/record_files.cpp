@@ -61,8 +61,8 @@ void RecordFiles::get(int fileNumber, long recordNumber) {
     const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
     std::size_t done = 0;
     while (done < f.buffer.size()) {
-        const ssize_t n = ::pread(f.descriptor, f.buffer.data() + done, f.buffer.size() - done,
-                                  offset + static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(f.descriptor, f.buffer.data() + done, f.buffer.size() - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail(errno, f.path);
         if (n == 0) break;  // past the end of the file: the rest stays NUL
@@ -76,8 +76,8 @@ void RecordFiles::put(int fileNumber, long recordNumber) {
     const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
     std::size_t done = 0;
     while (done < f.buffer.size()) {
-        const ssize_t n = ::pwrite(f.descriptor, f.buffer.data() + done, f.buffer.size() - done,
-                                   offset + static_cast<off_t>(done));
+        const ssize_t n =
+            ::pwrite(f.descriptor, f.buffer.data() + done, f.buffer.size() - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         // EBADF: the file was opened read-only because its disk is.
         if (n < 0) fail(errno == EBADF ? EROFS : errno, f.path);
@@ -109,7 +109,7 @@ const std::string& RecordFiles::buffer(int fileNumber) const { return file(fileN
 
 long long RecordFiles::length(int fileNumber) const {
     const RecordFile& f = file(fileNumber);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(f.descriptor, &st) != 0) fail(errno, f.path);
     return static_cast<long long>(st.st_size);
 }

@@ -7,9 +7,7 @@ std::uint8_t makeAttribute(int foreground, int background) {
     return static_cast<std::uint8_t>((foreground & 15) + 16 * (background & 7) + blink);
 }
 
-std::uint8_t currentAttribute(const ScreenModel& screen) {
-    return makeAttribute(screen.foreground, screen.background);
-}
+std::uint8_t currentAttribute(const ScreenModel& screen) { return makeAttribute(screen.foreground, screen.background); }
 
 void clearScreen(ScreenModel& screen) {
     const Cell blank{' ', currentAttribute(screen)};

@@ -56,8 +56,8 @@ bool onPath(const std::string& program) {
 // A child process, waited for through a pidfd so that no loop polls it.
 class Child {
 public:
-    Child(const std::vector<std::string>& command, const fs::path& directory, const std::vector<std::string>& environment,
-          int keepFd = -1, const fs::path& log = "/dev/null") {
+    Child(const std::vector<std::string>& command, const fs::path& directory,
+          const std::vector<std::string>& environment, int keepFd = -1, const fs::path& log = "/dev/null") {
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(directory.c_str()) != 0) _exit(126);
@@ -117,8 +117,8 @@ public:
     XServer() {
         int fds[2];
         if (pipe(fds) != 0) return;
-        server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24",
-                                                 "-nolisten", "tcp"},
+        server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                                 "1600x1000x24", "-nolisten", "tcp"},
                         "/", std::vector<std::string>{}, fds[1]);
         close(fds[1]);
         pollfd p{fds[0], POLLIN, 0};
@@ -156,7 +156,8 @@ private:
             }
         }
         if (Clock::now() >= deadline) {
-            return console::testing::showsScreen(shown, place.x, place.y, place.scale, screen, font, console::BlinkPhase{})
+            return console::testing::showsScreen(shown, place.x, place.y, place.scale, screen, font,
+                                                 console::BlinkPhase{})
                    << " (window " << shown.width << " x " << shown.height << ")";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -172,16 +173,17 @@ struct Desktop : ::testing::Test {
 
     Child start(const std::string& program, const std::vector<std::string>& files) {
         for (const std::string& file : files) fs::copy_file(dataDir / file, directory.path() / file);
-        return Child({program, "--window"}, directory.path(),
-                     {"DISPLAY=" + server.name(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "CORVANE_AUDIO=none", "NO_COLOR="},
-                     -1, directory.path() / "log");
+        return Child(
+            {program, "--window"}, directory.path(),
+            {"DISPLAY=" + server.name(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "CORVANE_AUDIO=none", "NO_COLOR="},
+            -1, directory.path() / "log");
     }
     std::string log() const {
         std::ifstream in(directory.path() / "log");
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    ProgramRun headless(std::function<void(console::HeadlessBackend&)> keys, std::function<void(console::Console&)> program,
-                        const std::vector<std::string>& files) {
+    ProgramRun headless(std::function<void(console::HeadlessBackend&)> keys,
+                        std::function<void(console::Console&)> program, const std::vector<std::string>& files) {
         return ProgramRun{files, std::move(keys), std::move(program), std::chrono::system_clock::now()};
     }
 };
@@ -194,7 +196,8 @@ TEST_F(Desktop, TheQuizShowsItsTitleTakesKeysFromTheWindowAndEndsWhenItIsClosed)
     const auto title = screenWhenWaiting(headless([](auto&) {}, runQuizProgram, QuizFiles), dataDir);
     EXPECT_TRUE(windowShows(server.client(), *window, title, font)) << "the title";
     server.client().pressKey(*window, "space");
-    const auto menu = screenWhenWaiting(headless([](auto& keys) { keys.type(" "); }, runQuizProgram, QuizFiles), dataDir);
+    const auto menu =
+        screenWhenWaiting(headless([](auto& keys) { keys.type(" "); }, runQuizProgram, QuizFiles), dataDir);
     EXPECT_TRUE(windowShows(server.client(), *window, menu, font)) << "the menu";
     server.client().pressKey(*window, "2");
     const auto players =

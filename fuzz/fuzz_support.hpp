@@ -19,13 +19,13 @@
 namespace fuzz {
 
 // An invariant that failed is a crash for the fuzzer, with the reason on stderr.
-#define FUZZ_CHECK(condition, what)                                                                     \
-    do {                                                                                                \
-        if (!(condition)) {                                                                             \
+#define FUZZ_CHECK(condition, what)                                                                    \
+    do {                                                                                               \
+        if (!(condition)) {                                                                            \
             std::fprintf(stderr, "%s:%d: invariant failed: %s (%s)\n", __FILE__, __LINE__, #condition, \
-                         std::string(what).c_str());                                                    \
-            std::abort();                                                                               \
-        }                                                                                               \
+                         std::string(what).c_str());                                                   \
+            std::abort();                                                                              \
+        }                                                                                              \
     } while (false)
 
 inline std::string_view asText(const std::uint8_t* data, std::size_t size) {
@@ -125,8 +125,8 @@ inline std::vector<console::KeyGroup> keyGroups(std::string_view bytes) {
             const auto scan = static_cast<unsigned char>(bytes[++i]);
             if (scan == 0xFF) {
                 const int tenths = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[++i]) : 0;
-                groups.push_back(console::KeyGroup{{}, tenths == 0 ? std::nullopt
-                                                                   : std::optional<std::int64_t>(tenths * 100)});
+                groups.push_back(
+                    console::KeyGroup{{}, tenths == 0 ? std::nullopt : std::optional<std::int64_t>(tenths * 100)});
                 grouping = true;
                 continue;
             }

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr unsigned char TimeoutByte = 0xFF;
-constexpr std::uint8_t KnownFlags = console::KeyFlags::RightShift | console::KeyFlags::LeftShift |
-                                    console::KeyFlags::Ctrl | console::KeyFlags::Alt;
+constexpr std::uint8_t KnownFlags =
+    console::KeyFlags::RightShift | console::KeyFlags::LeftShift | console::KeyFlags::Ctrl | console::KeyFlags::Alt;
 
 std::string describe(const std::vector<console::KeyPress>& keys) {
     std::string out;

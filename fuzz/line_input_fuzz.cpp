@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input = fuzz::asText(data, size);
     const Header h = readHeader(input);
     std::vector<console::KeyPress> keys;
-    for (const console::KeyGroup& group : fuzz::keyGroups(input)) keys.insert(keys.end(), group.keys.begin(), group.keys.end());
+    for (const console::KeyGroup& group : fuzz::keyGroups(input))
+        keys.insert(keys.end(), group.keys.begin(), group.keys.end());
     keys.push_back(console::characterKey(13));
     keys.push_back(console::characterKey(13));
 
@@ -86,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.backend.press(console::characterKey(13));
     m.backend.press(console::characterKey(13));
     m.backend.onPresent = [](const console::ScreenModel& screen) {
-        FUZZ_CHECK(fuzz::cursorOnScreen(screen), std::to_string(screen.cursorRow) + "," + std::to_string(screen.cursorColumn));
+        FUZZ_CHECK(fuzz::cursorOnScreen(screen),
+                   std::to_string(screen.cursorRow) + "," + std::to_string(screen.cursorColumn));
     };
     int trapRuns = 0;
     console::TrapBinding f1;

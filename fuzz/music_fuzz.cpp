@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         double totalMs = 0;
         for (const console::Note& note : parsed.notes) {
-            FUZZ_CHECK(note.frequencyHz == 0 || (note.frequencyHz >= lowestHz * 0.999 && note.frequencyHz <= highestHz * 1.001),
+            FUZZ_CHECK(note.frequencyHz == 0 ||
+                           (note.frequencyHz >= lowestHz * 0.999 && note.frequencyHz <= highestHz * 1.001),
                        std::to_string(note.frequencyHz));
             // The parser refuses a note too long to play, so every length is a number.
             FUZZ_CHECK(std::isfinite(note.soundMs) && std::isfinite(note.silentMs), std::to_string(note.soundMs));

@@ -101,9 +101,11 @@ void checkMarker(const std::optional<std::string>& before, const std::optional<s
     const std::size_t length = planner::MarkerRecord::Length;
     FUZZ_CHECK(after->size() >= length, "a short marker");
     bool written = false;
-    for (int reading = 1; reading <= 366 && !written; ++reading) written = after->substr(0, length) == planner::markerText(reading);
+    for (int reading = 1; reading <= 366 && !written; ++reading)
+        written = after->substr(0, length) == planner::markerText(reading);
     FUZZ_CHECK(written, "the marker holds \"" + after->substr(0, length) + "\"");
-    if (before && before->size() > length) FUZZ_CHECK(after->substr(length) == before->substr(length), "past the marker record");
+    if (before && before->size() > length)
+        FUZZ_CHECK(after->substr(length) == before->substr(length), "past the marker record");
 }
 
 }  // namespace

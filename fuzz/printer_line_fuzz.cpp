@@ -129,7 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     FUZZ_CHECK(port.writes == writesBefore, "a width sent something");
                     tabbedTo = -1;
                     break;
-                case 5: line.flush(); tabbedTo = -1; break;
+                case 5:
+                    line.flush();
+                    tabbedTo = -1;
+                    break;
                 case 6:
                     discardLine(line, port);
                     FUZZ_CHECK(port.writes == writesBefore, "a discard sent something");
@@ -148,8 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         } catch (const console::RuntimeError& error) {
             const int number = error.number();
-            FUZZ_CHECK(std::find(std::begin(FailureNumbers), std::end(FailureNumbers), number) != std::end(FailureNumbers),
-                       error.what());
+            FUZZ_CHECK(
+                std::find(std::begin(FailureNumbers), std::end(FailureNumbers), number) != std::end(FailureNumbers),
+                error.what());
             // What the step had built is gone with it; the program builds the line again.
             discardLine(line, port);
             tabbedTo = -1;
@@ -162,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (start < port.out.size()) {
         std::size_t end = port.out.find("\r\n", start);
         if (end == std::string::npos) end = port.out.size();
-        FUZZ_CHECK(end - start <= limit, "a line of " + std::to_string(end - start) + " at width " + std::to_string(widest));
+        FUZZ_CHECK(end - start <= limit,
+                   "a line of " + std::to_string(end - start) + " at width " + std::to_string(widest));
         FUZZ_CHECK(port.out.substr(start, end - start).find_first_of("\r\n") == std::string::npos, "a stray line end");
         start = end + 2;
     }

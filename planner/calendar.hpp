@@ -12,11 +12,11 @@ namespace planner {
 
 // Index 1..12.
 inline constexpr std::array<std::string_view, 13> MonthNames = {
-    "", "January", "February", "March", "April", "May", "June", "July", "August", "September",
-    "October", "November", "December"};
+    "",     "January", "February",  "March",   "April",    "May",     "June",
+    "July", "August",  "September", "October", "November", "December"};
 // Indexed by the day count modulo 7; day count 1, 1 January 1988, was a Friday.
-inline constexpr std::array<std::string_view, 7> DayNames = {
-    "Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday"};
+inline constexpr std::array<std::string_view, 7> DayNames = {"Thursday", "Friday",  "Saturday", "Sunday",
+                                                             "Monday",   "Tuesday", "Wednesday"};
 
 // Returns once the clock's year is 1988 or later, asking for the date while it is not; an
 // impossible typed date raises run-time error 5. Fills the today fields.

@@ -103,9 +103,8 @@ std::array<std::string, 4> wrapDayText(std::string_view dayText) {
     const std::size_t p1 = breakAfter(0);
     const std::size_t p2 = breakAfter(p1);
     const std::size_t p3 = breakAfter(p2);
-    std::array<std::string, 4> lines = {
-        std::string(dayText.substr(0, p1)), std::string(dayText.substr(p1, p2 - p1)),
-        std::string(dayText.substr(p2, p3 - p2)), std::string(dayText.substr(p3))};
+    std::array<std::string, 4> lines = {std::string(dayText.substr(0, p1)), std::string(dayText.substr(p1, p2 - p1)),
+                                        std::string(dayText.substr(p2, p3 - p2)), std::string(dayText.substr(p3))};
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (!lines[i].empty() && lines[i].front() == ' ') lines[i].erase(0, 1);
     }

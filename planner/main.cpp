@@ -30,6 +30,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tolvara: %s\n", error.what());
         return 2;
     }
-    return console::runProgram(argc, argv, settings,
-                                       [](console::Console& con) { planner::startPlanner(con); });
+    return console::runProgram(argc, argv, settings, [](console::Console& con) { planner::startPlanner(con); });
 }

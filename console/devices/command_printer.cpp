@@ -126,7 +126,8 @@ private:
                 exited_.reset();
                 return true;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd p{exited_.get(), POLLIN, 0};
             ::poll(&p, 1, static_cast<int>(left.count()));

@@ -26,26 +26,20 @@ int errorForErrno(int err, bool isFile) {
         case ENOENT:
         case ENXIO:
         case ENODEV:
-        case ENOTDIR:
-            return ErrorNumber::DeviceUnavailable;
+        case ENOTDIR: return ErrorNumber::DeviceUnavailable;
         case EAGAIN:
-        case EBUSY:
-            return ErrorNumber::DeviceFault;
+        case EBUSY: return ErrorNumber::DeviceFault;
         case ENOSPC:
-        case EDQUOT:
-            return isFile ? ErrorNumber::DiskFull : ErrorNumber::OutOfPaper;
-        case ETIMEDOUT:
-            return ErrorNumber::DeviceTimeout;
-        case EIO:
-            return isFile ? ErrorNumber::DeviceIoError : ErrorNumber::DeviceFault;
+        case EDQUOT: return isFile ? ErrorNumber::DiskFull : ErrorNumber::OutOfPaper;
+        case ETIMEDOUT: return ErrorNumber::DeviceTimeout;
+        case EIO: return isFile ? ErrorNumber::DeviceIoError : ErrorNumber::DeviceFault;
         case EACCES:
         case EPERM:
         case EROFS:
         case EPIPE:
             // A file that cannot be written, or a reader that went away: no printer is there.
             return ErrorNumber::DeviceUnavailable;
-        default:
-            return ErrorNumber::DeviceIoError;
+        default: return ErrorNumber::DeviceIoError;
     }
 }
 
@@ -172,7 +166,7 @@ std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::fil
     const std::string text = setting;
     if (text[0] == '|') return openCommandPrinter(std::string_view(text).substr(1));
     if (namesPdfFile(text)) return openPdfPrinter(text);
-    struct stat st{};
+    struct stat st {};
     const std::filesystem::path path = text;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return std::make_unique<DevicePrinter>(path);
     if (text.rfind("/dev/", 0) == 0) return std::make_unique<DevicePrinter>(path);

@@ -23,18 +23,17 @@ void putLe32(std::uint8_t* at, std::uint32_t v) {
 class WavSound : public SoundOutput {
 public:
     explicit WavSound(std::FILE* file) : file_(file) {
-        std::uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                   'f', 'm', 't', ' ', 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0,
-                                   'd', 'a', 't', 'a', 0, 0, 0, 0};
+        std::uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                                   ' ', 0,   0,   0,   0, 0, 0,   0,   0,   0,   0,   0,   0,   0,   0,
+                                   0,   0,   0,   0,   0, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
         putLe32(header + 4, 36);
-        putLe32(header + 16, 16);             // fmt chunk size
-        putLe16(header + 20, 1);              // PCM
-        putLe16(header + 22, 1);              // mono
+        putLe32(header + 16, 16);  // fmt chunk size
+        putLe16(header + 20, 1);   // PCM
+        putLe16(header + 22, 1);   // mono
         putLe32(header + 24, SampleRateHz);
         putLe32(header + 28, SampleRateHz * 2);  // bytes per second
-        putLe16(header + 32, 2);              // bytes per frame
-        putLe16(header + 34, 16);             // bits per sample
+        putLe16(header + 32, 2);                 // bytes per frame
+        putLe16(header + 34, 16);                // bits per sample
         std::fwrite(header, 1, sizeof header, file_);
         std::fflush(file_);
     }

@@ -8,10 +8,10 @@
 
 #include "console/devices/printer_ports.hpp"
 #include "console/devices/sound_outputs.hpp"
-#include "console/errors.hpp"
-#include "console/terminal/terminal_backend.hpp"
 #include "console/devices/window_loader.hpp"
 #include "console/entry/window_choice.hpp"
+#include "console/errors.hpp"
+#include "console/terminal/terminal_backend.hpp"
 
 namespace console {
 namespace {

@@ -119,7 +119,8 @@ fs::path chooseFilesDirectory(const ProgramFiles& files, const fs::path& start, 
 fs::path filesDirectoryForThisRun(const ProgramFiles& files) {
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    const std::vector<fs::path> sources = error ? std::vector<fs::path>{} : installedDataDirectories(files.program, executable);
+    const std::vector<fs::path> sources =
+        error ? std::vector<fs::path>{} : installedDataDirectories(files.program, executable);
     const fs::path user = userDataDirectory(files.program, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     return chooseFilesDirectory(files, fs::current_path(), user, sources);
 }

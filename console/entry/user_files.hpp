@@ -9,9 +9,9 @@
 namespace console {
 
 struct ProgramFiles {
-    std::string program;                // names the per-user directory
-    std::vector<std::string> names;     // every file the program reads or writes beside itself
-    std::vector<std::string> shipped;   // the ones installed with it, copied to a new user
+    std::string program;               // names the per-user directory
+    std::vector<std::string> names;    // every file the program reads or writes beside itself
+    std::vector<std::string> shipped;  // the ones installed with it, copied to a new user
 };
 
 // $XDG_DATA_HOME/<program>, or ~/.local/share/<program> when it is not set (or not absolute).

@@ -8,7 +8,8 @@
 namespace console {
 
 bool windowByDefault(bool inputIsTerminal, bool outputIsTerminal, const char* display, const char* waylandDisplay) {
-    const bool named = (display != nullptr && *display != '\0') || (waylandDisplay != nullptr && *waylandDisplay != '\0');
+    const bool named =
+        (display != nullptr && *display != '\0') || (waylandDisplay != nullptr && *waylandDisplay != '\0');
     return !inputIsTerminal && !outputIsTerminal && named;
 }
 

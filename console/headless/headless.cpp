@@ -109,8 +109,8 @@ HeadlessMachine::HeadlessMachine(std::filesystem::path directory, std::string co
 std::string HeadlessMachine::row(int r) const { return cp437ToUtf8(rowText(console.screen(), r)); }
 
 std::string HeadlessMachine::text(int r, int fromColumn, int toColumn) const {
-    return rowText(console.screen(), r).substr(static_cast<std::size_t>(fromColumn - 1),
-                                               static_cast<std::size_t>(toColumn - fromColumn + 1));
+    return rowText(console.screen(), r)
+        .substr(static_cast<std::size_t>(fromColumn - 1), static_cast<std::size_t>(toColumn - fromColumn + 1));
 }
 
 std::string HeadlessMachine::screenText() const {

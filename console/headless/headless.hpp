@@ -35,9 +35,9 @@ public:
     HeadlessBackend();
 
     // Script: each call adds a group of keys that arrive together.
-    void type(std::string_view text);     // one group per character
-    void typeLine(std::string_view text); // the characters and Enter, as one group each
-    void press(const KeyPress& key);      // one group
+    void type(std::string_view text);      // one group per character
+    void typeLine(std::string_view text);  // the characters and Enter, as one group each
+    void press(const KeyPress& key);       // one group
     void pressAll(std::vector<KeyPress> keys, std::optional<std::int64_t> atMs = std::nullopt);
     bool scriptEmpty() const { return script_.empty() && queue_.empty(); }
 
@@ -87,7 +87,10 @@ public:
     explicit RecordedSound(HeadlessBackend& clock) : clock_(&clock) {}
     void queue(const std::vector<Note>& notes) override;
     double pendingMs() override;
-    bool beep() override { ++beeps; return true; }
+    bool beep() override {
+        ++beeps;
+        return true;
+    }
     std::vector<Note> notes;
     std::vector<std::vector<Note>> plays;
     int beeps = 0;

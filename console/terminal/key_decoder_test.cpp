@@ -79,8 +79,12 @@ const std::vector<ImmediateCase> ImmediateCases = {
     {"\xe2\x96\x91", {ch(176)}},
     {"\xe2\x82\xac", {}},
     {"\xe2\x98\xba", {}},
-    {"\xc3" "a", {ch('a')}},
-    {"\x80\xbf" "b", {ch('b')}},
+    {"\xc3"
+     "a",
+     {ch('a')}},
+    {"\x80\xbf"
+     "b",
+     {ch('b')}},
     // Cursor keys in normal and application mode (xterm, VT220, tmux, screen).
     {"\x1b[A\x1b[B\x1b[C\x1b[D", {ext(72), ext(80), ext(77), ext(75)}},
     {"\x1bOA\x1bOB\x1bOC\x1bOD", {ext(72), ext(80), ext(77), ext(75)}},
@@ -116,7 +120,9 @@ const std::vector<ImmediateCase> ImmediateCases = {
     {"\x1b\xc3\xa9", {ch(130, Alt)}},
     {"\x1b\x1b[A", {ext(72, Alt)}},
     {"\x1b\x1bOP", {ext(59, Alt)}},
-    {"\x1b\x01" "c", {ch('c')}},
+    {"\x1b\x01"
+     "c",
+     {ch('c')}},
     // Sequences that are no key are swallowed whole; the byte after them is read as usual.
     {"\x1b[99~x", {ch('x')}},
     {"\x1b[200~y", {ch('y')}},
@@ -143,7 +149,10 @@ TEST(KeyDecoder, DecodesCompleteInputWithoutWaiting) {
 
 TEST(KeyDecoder, KeysCarryTheirScanCodes) {
     KeyDecoder decoder;
-    const std::vector<KeyPress> keys = decodeWithoutTimeout("\r\x7f\t" "a\x1b[A", decoder);
+    const std::vector<KeyPress> keys = decodeWithoutTimeout(
+        "\r\x7f\t"
+        "a\x1b[A",
+        decoder);
     ASSERT_EQ(keys.size(), 5u);
     EXPECT_EQ(keys[0].code, "\r");
     EXPECT_EQ(keys[0].scanCode, ScanCode::Enter);

@@ -84,8 +84,7 @@ void reachCell(Drawing& d, const Frame& f, int index) {
     std::string move = cheapestMove(pencil, t, row, column);
     const bool wraps = t.strings.autoMargins && t.columns == ScreenColumns;
     const bool rewritable = next >= 0 && next < index && index - next <= MaxRewrittenGap &&
-                            (wraps || next / ScreenColumns == index / ScreenColumns) &&
-                            !holdsUserLine(d.shown, next);
+                            (wraps || next / ScreenColumns == index / ScreenColumns) && !holdsUserLine(d.shown, next);
     if (rewritable) {
         const Cell& cell = f.screen.cells[index];
         Pencil viaCells = pencil;
@@ -255,10 +254,11 @@ Drawing clearedDrawing(const Drawing& base, const Frame& f, std::optional<std::u
 // spill beyond it.
 std::vector<std::optional<std::uint8_t>> clearPens(const Frame& f, const ShownScreen& shown, bool mustClear) {
     const RenderTerminal& t = f.terminal;
-    const bool coloured = !t.monochrome && t.strings.backColourErase && t.rows == ScreenRows &&
-                          t.columns == ScreenColumns;
-    if (!coloured && !t.monochrome) return mustClear ? std::vector<std::optional<std::uint8_t>>{std::nullopt}
-                                                     : std::vector<std::optional<std::uint8_t>>{};
+    const bool coloured =
+        !t.monochrome && t.strings.backColourErase && t.rows == ScreenRows && t.columns == ScreenColumns;
+    if (!coloured && !t.monochrome)
+        return mustClear ? std::vector<std::optional<std::uint8_t>>{std::nullopt}
+                         : std::vector<std::optional<std::uint8_t>>{};
     struct Look {
         int blanks = 0;
         int madeRight = 0;  // changed blanks the clear leaves right
@@ -345,10 +345,9 @@ void clearWholeTerminal(std::string& out, ShownScreen& shown, const RenderTermin
 }
 
 Rendered renderScreen(const ShownScreen& shown, const ScreenModel& screen, const RenderTerminal& terminal) {
-    const int cursorIndex =
-        screen.cursorVisible
-            ? cellIndex(std::clamp(screen.cursorRow, 1, ScreenRows), std::clamp(screen.cursorColumn, 1, ScreenColumns))
-            : -1;
+    const int cursorIndex = screen.cursorVisible ? cellIndex(std::clamp(screen.cursorRow, 1, ScreenRows),
+                                                             std::clamp(screen.cursorColumn, 1, ScreenColumns))
+                                                 : -1;
     const Frame f{screen, terminal, cursorIndex};
     Drawing base{std::string(), shown};
     base.shown.scrollCount = screen.scrollCount;

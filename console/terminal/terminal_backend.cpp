@@ -31,9 +31,8 @@ std::int64_t monotonicNowMs() {
 }
 
 std::string enlargeRequest(int columns, int rows) {
-    return "Please make this terminal at least " + std::to_string(ScreenColumns) + " x " +
-           std::to_string(ScreenRows) + " (it is " + std::to_string(columns) + " x " + std::to_string(rows) +
-           ").";
+    return "Please make this terminal at least " + std::to_string(ScreenColumns) + " x " + std::to_string(ScreenRows) +
+           " (it is " + std::to_string(columns) + " x " + std::to_string(rows) + ").";
 }
 
 bool isBlankRow(const ScreenModel& screen, int row) {
@@ -261,7 +260,8 @@ bool takeCursorReport(std::string& bytes, int& row, int& column) {
 
 // Asks the terminal where its cursor is; 0 when it does not answer in time.
 int askCursorRow(State& s, int timeoutMs, int& column) {
-    const std::string query = s.terminal.strings.askCursorPosition.empty() ? "\x1b[6n" : s.terminal.strings.askCursorPosition;
+    const std::string query =
+        s.terminal.strings.askCursorPosition.empty() ? "\x1b[6n" : s.terminal.strings.askCursorPosition;
     writeAll(s.outputFd, query.data(), query.size());
     std::string received;
     int row = 0;
@@ -302,7 +302,8 @@ void findStartRow(State& s, int timeoutMs) {
     if (row > ScreenRows) {
         // A taller terminal: scroll the user's lines up until the cursor is on the screen's last row.
         s.out += expandCapability(s.terminal.strings.cursorAddress, s.terminal.rows - 1, 0);
-        for (int i = ScreenRows; i < row; ++i) s.out += s.terminal.strings.scrollForward.empty() ? "\n" : s.terminal.strings.scrollForward;
+        for (int i = ScreenRows; i < row; ++i)
+            s.out += s.terminal.strings.scrollForward.empty() ? "\n" : s.terminal.strings.scrollForward;
         row = ScreenRows;
     }
     s.out += expandCapability(s.terminal.strings.cursorAddress, row - 1, 0);

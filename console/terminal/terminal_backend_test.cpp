@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/errors.hpp"
 #include "console/entry/program_main.hpp"
+#include "console/errors.hpp"
 #include "console/terminal/pty_terminal.hpp"
 
 namespace console {
@@ -181,12 +181,25 @@ TEST(TerminalProgram, ReportsHowTheProgramEndedAfterRestoringTheTerminal) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"endProgram", [](Console& con) { con.print("last words"); con.endProgram(); }, 0, ""},
+        {"endProgram",
+         [](Console& con) {
+             con.print("last words");
+             con.endProgram();
+         },
+         0, ""},
         {"return", [](Console& con) { con.print("last words"); }, 0, ""},
-        {"run-time error", [](Console& con) { con.print("last words"); throw RuntimeError(61); }, 1,
-         "quizprog: run-time error 61"},
-        {"exception", [](Console& con) { con.print("last words"); throw std::runtime_error("out of cheese"); }, 1,
-         "quizprog: out of cheese"},
+        {"run-time error",
+         [](Console& con) {
+             con.print("last words");
+             throw RuntimeError(61);
+         },
+         1, "quizprog: run-time error 61"},
+        {"exception",
+         [](Console& con) {
+             con.print("last words");
+             throw std::runtime_error("out of cheese");
+         },
+         1, "quizprog: out of cheese"},
     };
     char pattern[] = "/tmp/terminal-program-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -34,8 +34,8 @@ ScreenModel mixedScreen(int seed) {
     ScreenModel model;
     clearScreen(model);
     for (int i = 0; i < ScreenRows * ScreenColumns; ++i) {
-        model.cells[i] = Cell{static_cast<std::uint8_t>((i + seed) % 256),
-                              static_cast<std::uint8_t>((i * 7 + seed) % 128)};
+        model.cells[i] =
+            Cell{static_cast<std::uint8_t>((i + seed) % 256), static_cast<std::uint8_t>((i * 7 + seed) % 128)};
     }
     ++model.version;
     return model;

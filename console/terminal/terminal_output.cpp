@@ -53,15 +53,15 @@ Move shorter(Move a, const std::string& b) {
 Move horizontal(const MoveStrings& m, int from, int to) {
     if (from == to) return std::string();
     Move best = shorter(std::nullopt, m.toColumn[static_cast<std::size_t>(to - 1)]);
-    return shorter(best, to > from ? m.right[static_cast<std::size_t>(to - from)]
-                                   : m.left[static_cast<std::size_t>(from - to)]);
+    return shorter(
+        best, to > from ? m.right[static_cast<std::size_t>(to - from)] : m.left[static_cast<std::size_t>(from - to)]);
 }
 
 Move vertical(const MoveStrings& m, int from, int to) {
     if (from == to) return std::string();
     Move best = shorter(std::nullopt, m.toRow[static_cast<std::size_t>(to - 1)]);
-    return shorter(best, to > from ? m.down[static_cast<std::size_t>(to - from)]
-                                   : m.up[static_cast<std::size_t>(from - to)]);
+    return shorter(best,
+                   to > from ? m.down[static_cast<std::size_t>(to - from)] : m.up[static_cast<std::size_t>(from - to)]);
 }
 
 }  // namespace
@@ -94,8 +94,8 @@ RenderTerminal makeRenderTerminal(const TerminalStrings& strings, bool noColour)
     }
     for (int count = 1; count <= ScreenRows; ++count) {
         const bool one = count == 1;
-        m.up[count] = one && !escapeOnly(strings.cursorUpOne).empty() ? strings.cursorUpOne
-                                                                      : counted(strings.cursorUp, count);
+        m.up[count] =
+            one && !escapeOnly(strings.cursorUpOne).empty() ? strings.cursorUpOne : counted(strings.cursorUp, count);
         m.down[count] = counted(strings.cursorDown, count);
         m.toRow[count - 1] = counted(strings.rowAddress, count - 1);
     }
@@ -122,8 +122,8 @@ void changePen(std::string& out, Pencil& pencil, const RenderTerminal& terminal,
     const Pen& wanted = penFor(terminal, attribute);
     const Pen& now = pencil.pen;
     // Modes can only be switched off all together.
-    if (!now.known || (now.bold && !wanted.bold) || (now.blink && !wanted.blink) ||
-        (now.reverse && !wanted.reverse) || (now.underline && !wanted.underline)) {
+    if (!now.known || (now.bold && !wanted.bold) || (now.blink && !wanted.blink) || (now.reverse && !wanted.reverse) ||
+        (now.underline && !wanted.underline)) {
         resetPen(out, pencil, terminal);
     }
     if (wanted.bold && !pencil.pen.bold) out += strings.bold;

@@ -65,8 +65,7 @@ inline bool sameGlyph(std::uint8_t a, std::uint8_t b) { return a == b || (isBlan
 // A blank shows no glyph, so of its pen only the background and the modes that show on an empty
 // cell count: reverse, underline, and blink, which the Linux console shows as a bright background.
 inline bool sameBlankLook(const Pen& a, const Pen& b) {
-    return a.background == b.background && a.reverse == b.reverse && a.underline == b.underline &&
-           a.blink == b.blink;
+    return a.background == b.background && a.reverse == b.reverse && a.underline == b.underline && a.blink == b.blink;
 }
 inline bool looksSame(const RenderTerminal& terminal, const Cell& a, const Cell& b) {
     if (a == b) return true;

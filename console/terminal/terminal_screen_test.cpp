@@ -136,10 +136,10 @@ TEST(TerminalScreen, EveryGlyphAndColourShows) {
                 const bool expectedBold = row.brightAsBold && (foreground & 8) != 0;
                 // A blank shows no text colour and no boldness.
                 const bool blank = cp437ToUnicode(model.at(r, c).character) == U' ';
-                const bool ok = indexOf(cell.bg) == CursesOrder[(attribute >> 4) & 7] &&
-                                bool(cell.attrs.blink) == ((attribute & 128) != 0) &&
-                                (blank || (indexOf(cell.fg) == expectedForeground &&
-                                           bool(cell.attrs.bold) == expectedBold));
+                const bool ok =
+                    indexOf(cell.bg) == CursesOrder[(attribute >> 4) & 7] &&
+                    bool(cell.attrs.blink) == ((attribute & 128) != 0) &&
+                    (blank || (indexOf(cell.fg) == expectedForeground && bool(cell.attrs.bold) == expectedBold));
                 if (!ok) {
                     ++wrong;
                     ADD_FAILURE() << row.type << ": attribute " << int(attribute) << " at (" << r << "," << c
@@ -174,8 +174,11 @@ TEST(TerminalScreen, MonochromeUsesBoldReverseUnderlineAndBlink) {
         struct Look {
             bool bold, reverse, underline, blink;
         };
-        const Look looks[] = {{false, false, false, false}, {true, false, false, false}, {false, true, false, false},
-                              {false, false, true, false}, {false, false, false, true}};
+        const Look looks[] = {{false, false, false, false},
+                              {true, false, false, false},
+                              {false, true, false, false},
+                              {false, false, true, false},
+                              {false, false, false, true}};
         for (int i = 0; i < 5; ++i) {
             const VTermScreenCell cell = screen.cell(1, i + 1);
             EXPECT_EQ(bool(cell.attrs.bold), looks[i].bold) << row.type << " attribute " << int(attributes[i]);
@@ -246,11 +249,7 @@ TEST(TerminalScreen, StartsOnTheRowTheShellLeftTheCursorOn) {
         int expectedLastUserLineRow;
     };
     const std::vector<Case> cases = {
-        {25, 5, "", 6, 5},
-        {25, 5, "$ ", 7, 5},
-        {25, 24, "", 25, 24},
-        {30, 29, "", 25, 24},
-        {30, 3, "", 4, 3},
+        {25, 5, "", 6, 5}, {25, 5, "$ ", 7, 5}, {25, 24, "", 25, 24}, {30, 29, "", 25, 24}, {30, 3, "", 4, 3},
     };
     for (const Case& row : cases) {
         const std::string name = std::to_string(row.terminalRows) + " rows, " + std::to_string(row.userLines) +
@@ -517,8 +516,8 @@ std::string visibleDifferences(const ScreenModel& model, const VirtualScreen& sc
                     if (full) ok = ok && bool(cell.attrs.bold) == ((foreground & 8) != 0);
                 } else {
                     ok = ok && indexOf(cell.bg) == CursesOrder[background];
-                    const int shownForeground = brightAsBold ? CursesOrder[foreground & 7]
-                                                             : (foreground & 8) + CursesOrder[foreground & 7];
+                    const int shownForeground =
+                        brightAsBold ? CursesOrder[foreground & 7] : (foreground & 8) + CursesOrder[foreground & 7];
                     if (full) {
                         ok = ok && indexOf(cell.fg) == shownForeground &&
                              bool(cell.attrs.bold) == (brightAsBold && (foreground & 8) != 0);
@@ -548,8 +547,8 @@ TEST(TerminalScreen, RandomChangesShowExactlyTheModel) {
         int columns;
     };
     const std::vector<Case> cases = {
-        {"xterm-256color", false, 25, 80}, {"xterm", false, 25, 80},          {"linux", false, 25, 80},
-        {"vt100", false, 25, 80},          {"xterm-256color", true, 25, 80},  {"xterm-256color", false, 30, 100},
+        {"xterm-256color", false, 25, 80}, {"xterm", false, 25, 80},         {"linux", false, 25, 80},
+        {"vt100", false, 25, 80},          {"xterm-256color", true, 25, 80}, {"xterm-256color", false, 30, 100},
         {"linux", false, 27, 90},
     };
     for (const Case& row : cases) {
@@ -575,8 +574,7 @@ TEST(TerminalScreen, RandomChangesShowExactlyTheModel) {
             bytes += rendered.bytes.size();
             screen.feed(rendered.bytes);
             shown = std::move(rendered.shown);
-            const std::string wrong =
-                visibleDifferences(model, screen, terminal, row.rows, row.columns);
+            const std::string wrong = visibleDifferences(model, screen, terminal, row.rows, row.columns);
             ASSERT_EQ(wrong, "") << name << " step " << step;
             ASSERT_EQ(renderScreen(shown, model, terminal).bytes, "") << name << " step " << step << ": drawn twice";
         }

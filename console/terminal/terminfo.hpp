@@ -15,19 +15,19 @@ struct TerminalStrings {
     std::string reverse;
     std::string underline;
     std::string clearScreen;
-    std::string clearToEnd;       // ed
-    std::string clearToLineEnd;   // el
-    std::string carriageReturn;   // cr
-    std::string cursorRightOne;   // cuf1
-    std::string cursorUpOne;      // cuu1
+    std::string clearToEnd;      // ed
+    std::string clearToLineEnd;  // el
+    std::string carriageReturn;  // cr
+    std::string cursorRightOne;  // cuf1
+    std::string cursorUpOne;     // cuu1
     std::string cursorInvisible;
     std::string cursorNormal;
     std::string ringBell;
-    std::string scrollForward;    // ind
+    std::string scrollForward;      // ind
     std::string askCursorPosition;  // u7
     // Parameterised ones, expanded by expandCapability.
-    std::string cursorAddress;    // cup (row, column), zero-based
-    std::string cursorRight;      // cuf, cub, cuu, cud (count)
+    std::string cursorAddress;  // cup (row, column), zero-based
+    std::string cursorRight;    // cuf, cub, cuu, cud (count)
     std::string cursorLeft;
     std::string cursorUp;
     std::string cursorDown;

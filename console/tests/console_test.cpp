@@ -16,14 +16,14 @@ protected:
 };
 
 TEST_F(ConsoleTest, InputTextRefusesACommaOutsideQuotesAndStripsQuotes) {
-    struct Case { std::string typed; std::string result; int redos; };
+    struct Case {
+        std::string typed;
+        std::string result;
+        int redos;
+    };
     const Case cases[] = {
-        {"  hello  ", "hello", 0},
-        {"\"a, b\"", "a, b", 0},
-        {"\"quoted\"", "quoted", 0},
-        {"1,2", "again", 1},
-        {"x\",\"y", "x\",\"y", 0},
-        {"\"open", "\"open", 0},
+        {"  hello  ", "hello", 0}, {"\"a, b\"", "a, b", 0},   {"\"quoted\"", "quoted", 0},
+        {"1,2", "again", 1},       {"x\",\"y", "x\",\"y", 0}, {"\"open", "\"open", 0},
     };
     for (const Case& c : cases) {
         HeadlessMachine local{std::filesystem::temp_directory_path()};
@@ -52,7 +52,10 @@ TEST_F(ConsoleTest, LineInputEchoesBackspacesAndEndsOnTheNextRow) {
 }
 
 TEST_F(ConsoleTest, InputFieldTakesTheFirstFieldEscEmptiesAndLeftErases) {
-    struct Case { std::vector<KeyPress> keys; std::string result; };
+    struct Case {
+        std::vector<KeyPress> keys;
+        std::string result;
+    };
     auto keysOf = [](std::string_view s) {
         std::vector<KeyPress> keys;
         for (unsigned char c : s) keys.push_back(characterKey(c));
@@ -189,7 +192,10 @@ TEST_F(ConsoleTest, PrinterBreaksLinesAtItsWidthAndResendsAFailedLineWhole) {
 // gives it, so a program that waits for "1" does not take Alt+1.
 TEST_F(ConsoleTest, AKeyTypedWithAltIsReadAsItsAltKey) {
     const std::uint8_t Alt = KeyFlags::Alt;
-    struct Case { KeyPress typed; std::string read; };
+    struct Case {
+        KeyPress typed;
+        std::string read;
+    };
     const Case cases[] = {
         {characterKey('1', Alt), std::string("\0\x78", 2)},
         {characterKey('!', Alt), std::string("\0\x78", 2)},  // the same key, shifted
@@ -224,7 +230,12 @@ TEST_F(ConsoleTest, AMusicStringWithANoteTooLongPlaysNothing) {
 }
 
 TEST(PrinterLine, ATabPastTheWidthEndsOnTheNextLine) {
-    struct Case { int width; std::string before; int column; std::string printed; };
+    struct Case {
+        int width;
+        std::string before;
+        int column;
+        std::string printed;
+    };
     const Case cases[] = {
         {96, "", 98, std::string(96, ' ') + "\r\n |"},
         {10, "abc", 25, "abc" + std::string(7, ' ') + "\r\n    |"},

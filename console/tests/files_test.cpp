@@ -7,10 +7,10 @@
 #include <string>
 
 #include "console/errors.hpp"
-#include "console/headless/scratch_dir.hpp"
-#include "console/tests/error_of.hpp"
 #include "console/headless/read_only_dir.hpp"
+#include "console/headless/scratch_dir.hpp"
 #include "console/record_files.hpp"
+#include "console/tests/error_of.hpp"
 
 namespace console {
 namespace {
@@ -79,9 +79,12 @@ TEST_F(RecordFilesTest, AReadOnlyDiskGivesErrorSeventy) {
 }
 
 TEST_F(RecordFilesTest, OperatingSystemErrorsMapToTheirNumbers) {
-    struct Case { int err; int number; };
-    const Case cases[] = {{EROFS, 70}, {EACCES, 70}, {ENOSPC, 61}, {ENXIO, 71}, {ENOTDIR, 75},
-                          {ENAMETOOLONG, 75}, {EIO, 57}};
+    struct Case {
+        int err;
+        int number;
+    };
+    const Case cases[] = {{EROFS, 70},   {EACCES, 70},       {ENOSPC, 61}, {ENXIO, 71},
+                          {ENOTDIR, 75}, {ENAMETOOLONG, 75}, {EIO, 57}};
     for (const Case& c : cases) EXPECT_EQ(errorNumberForFileErrno(c.err), c.number) << c.err;
     RecordFiles files(dir);
     std::ofstream(dir / "plain") << "x";

@@ -11,8 +11,8 @@ namespace console {
 namespace {
 
 // Pitches written out rather than computed, so a wrong formula cannot agree with itself.
-constexpr double C0 = 65.4064;    // N1, the lowest note
-constexpr double C2 = 261.6256;   // middle C
+constexpr double C0 = 65.4064;   // N1, the lowest note
+constexpr double C2 = 261.6256;  // middle C
 constexpr double Cs2 = 277.1826;
 constexpr double D2 = 293.6648;
 constexpr double B1 = 246.9417;
@@ -130,13 +130,38 @@ TEST(MusicString, SettingsCarryToTheNextString) {
 
 TEST(MusicString, BadStringsAreErrorFive) {
     const std::string_view bad[] = {
-        "H", "X", "=", "$", "O2 A B C Z",          // unknown commands, also after good ones
-        "L", "L0", "L65", "O", "O7", "T", "T31", "T256",  // missing or out of range
-        "P", "P0", "P65", "N", "N85", "N-1", "A0", "A65",
-        "M", "MX", "M;",                            // M without its letter
-        "O0 C-", "O6 B+", "O0 < C-",                // steps past the lowest or highest note
-        "L4.", "O2 .",                              // a dot with no note to lengthen
-        "T32 L1 C......", "T32 P1......", "T32 L1 N1......",  // longer than a minute
+        "H",
+        "X",
+        "=",
+        "$",
+        "O2 A B C Z",  // unknown commands, also after good ones
+        "L",
+        "L0",
+        "L65",
+        "O",
+        "O7",
+        "T",
+        "T31",
+        "T256",  // missing or out of range
+        "P",
+        "P0",
+        "P65",
+        "N",
+        "N85",
+        "N-1",
+        "A0",
+        "A65",
+        "M",
+        "MX",
+        "M;",  // M without its letter
+        "O0 C-",
+        "O6 B+",
+        "O0 < C-",  // steps past the lowest or highest note
+        "L4.",
+        "O2 .",  // a dot with no note to lengthen
+        "T32 L1 C......",
+        "T32 P1......",
+        "T32 L1 N1......",  // longer than a minute
     };
     // Terabytes of samples, and then an endless note.
     const std::string endless[] = {"T32L1C" + std::string(40, '.'), "T32L1C" + std::string(1800, '.')};

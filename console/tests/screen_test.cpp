@@ -78,7 +78,10 @@ TEST(ScreenModel, AFullRowThenALineEndMovesOneRowOnly) {
 }
 
 TEST(ScreenModel, PrintedNumbers) {
-    struct Case { long long value; const char* text; };
+    struct Case {
+        long long value;
+        const char* text;
+    };
     const Case cases[] = {{0, " 0 "}, {7, " 7 "}, {-5, "-5 "}, {30000, " 30000 "}, {-2147483648LL, "-2147483648 "}};
     for (const Case& c : cases) EXPECT_EQ(printedNumber(c.value), c.text) << c.value;
 }

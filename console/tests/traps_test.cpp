@@ -17,12 +17,15 @@ const KeyPress F2 = extendedKey(ScanCode::F2);
 const KeyPress LetterH = characterKey('H');
 
 TEST(KeyTrapPolicy, WhichStateTakesTheKey) {
-    struct Case { TrapState state; KeyPress key; bool taken; bool eventAfter; };
+    struct Case {
+        TrapState state;
+        KeyPress key;
+        bool taken;
+        bool eventAfter;
+    };
     const Case cases[] = {
-        {TrapState::Off, Esc, false, false},
-        {TrapState::On, Esc, true, true},
-        {TrapState::Held, Esc, true, true},
-        {TrapState::On, AltEsc, false, false},  // flags must match
+        {TrapState::Off, Esc, false, false},    {TrapState::On, Esc, true, true},
+        {TrapState::Held, Esc, true, true},     {TrapState::On, AltEsc, false, false},  // flags must match
         {TrapState::On, LetterH, false, false},
     };
     for (const Case& c : cases) {

@@ -21,10 +21,14 @@ std::optional<std::uint32_t> hexNumber(std::string_view digits) {
     std::uint32_t value = 0;
     for (char c : digits) {
         int digit = 0;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else
+            return std::nullopt;
         value = value * 16 + static_cast<std::uint32_t>(digit);
     }
     return value;
@@ -65,9 +69,9 @@ Font parseUnifontHex(std::string_view text) {
         if (colon == std::string_view::npos) continue;
         const auto codePoint = hexNumber(line.substr(0, colon));
         if (!codePoint) continue;
-        auto [first, last] = std::equal_range(
-            wanted.begin(), wanted.end(), Wanted{static_cast<char32_t>(*codePoint), 0},
-            [](const Wanted& a, const Wanted& b) { return a.codePoint < b.codePoint; });
+        auto [first, last] =
+            std::equal_range(wanted.begin(), wanted.end(), Wanted{static_cast<char32_t>(*codePoint), 0},
+                             [](const Wanted& a, const Wanted& b) { return a.codePoint < b.codePoint; });
         if (first == last) continue;
         const std::string_view bits = line.substr(colon + 1);
         if (bits.size() != 2 * GlyphHeight) {
@@ -76,7 +80,8 @@ Font parseUnifontHex(std::string_view text) {
         Glyph glyph{};
         for (int row = 0; row < GlyphHeight; ++row) {
             const auto value = hexNumber(bits.substr(static_cast<std::size_t>(2 * row), 2));
-            if (!value) throw std::runtime_error("the font's glyph for " + codePointName(first->codePoint) + " is garbled");
+            if (!value)
+                throw std::runtime_error("the font's glyph for " + codePointName(first->codePoint) + " is garbled");
             glyph[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(*value);
         }
         for (auto it = first; it != last; ++it) {

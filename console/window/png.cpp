@@ -2,8 +2,8 @@
 
 #include <png.h>
 
-#include <csetjmp>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -93,8 +93,10 @@ void writePng(const std::filesystem::path& file, const RgbImage& image) {
     std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 3);
     const bool written = info != nullptr && writeAll(png, info, out.get(), image, row.data());
     png_destroy_write_struct(&png, &info);
-    if (!written) throw std::runtime_error("cannot write " + file.string() + ": " + (error.empty() ? "libpng failed" : error));
-    if (std::fflush(out.get()) != 0) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
+    if (!written)
+        throw std::runtime_error("cannot write " + file.string() + ": " + (error.empty() ? "libpng failed" : error));
+    if (std::fflush(out.get()) != 0)
+        throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
 }
 
 RgbImage readPng(const std::filesystem::path& file) {
@@ -110,12 +112,13 @@ RgbImage readPng(const std::filesystem::path& file) {
         read = readRows(png, shape, rows.data());
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!read) throw std::runtime_error("cannot read " + file.string() + ": " + (error.empty() ? "libpng failed" : error));
+    if (!read)
+        throw std::runtime_error("cannot read " + file.string() + ": " + (error.empty() ? "libpng failed" : error));
     RgbImage image{static_cast<int>(shape.width), static_cast<int>(shape.height), {}};
     image.pixels.reserve(static_cast<std::size_t>(shape.width) * shape.height);
     for (std::size_t at = 0; at < rows.size(); at += static_cast<std::size_t>(shape.channels)) {
-        image.pixels.push_back(static_cast<std::uint32_t>(rows[at]) << 16 | static_cast<std::uint32_t>(rows[at + 1]) << 8 |
-                               rows[at + 2]);
+        image.pixels.push_back(static_cast<std::uint32_t>(rows[at]) << 16 |
+                               static_cast<std::uint32_t>(rows[at + 1]) << 8 | rows[at + 2]);
     }
     return image;
 }

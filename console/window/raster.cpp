@@ -35,7 +35,8 @@ void rasterise(const ScreenModel& screen, const Font& font, BlinkPhase phase, Rg
             const bool hidden = (cell.attribute & 0x80) != 0 && !phase.textShown;
             const bool cursorHere = cursorDrawn && row == cursorRow && column == cursorColumn;
             const Glyph& glyph = font.glyphs[cell.character];
-            std::uint32_t* out = image.pixels.data() + static_cast<std::size_t>((row - 1) * GlyphHeight) * PictureWidth +
+            std::uint32_t* out = image.pixels.data() +
+                                 static_cast<std::size_t>((row - 1) * GlyphHeight) * PictureWidth +
                                  static_cast<std::size_t>((column - 1) * GlyphWidth);
             for (int y = 0; y < GlyphHeight; ++y, out += PictureWidth) {
                 std::uint8_t bits = hidden ? 0 : glyph[static_cast<std::size_t>(y)];

@@ -11,8 +11,8 @@
 
 namespace console {
 
-inline constexpr int PictureWidth = ScreenColumns * GlyphWidth;   // 640
-inline constexpr int PictureHeight = ScreenRows * GlyphHeight;    // 400
+inline constexpr int PictureWidth = ScreenColumns * GlyphWidth;  // 640
+inline constexpr int PictureHeight = ScreenRows * GlyphHeight;   // 400
 
 // The colour adapter's 16 colours as 0xRRGGBB; 6 is brown, not dark yellow.
 inline constexpr std::array<std::uint32_t, 16> Palette = {

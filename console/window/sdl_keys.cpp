@@ -10,51 +10,125 @@ namespace {
 
 // SDL names keys by their USB usage, so the table goes by the place of the key, not its letter.
 constexpr std::pair<SDL_Scancode, std::uint8_t> ScanCodes[] = {
-    {SDL_SCANCODE_ESCAPE, 1},       {SDL_SCANCODE_1, 2},          {SDL_SCANCODE_2, 3},
-    {SDL_SCANCODE_3, 4},            {SDL_SCANCODE_4, 5},          {SDL_SCANCODE_5, 6},
-    {SDL_SCANCODE_6, 7},            {SDL_SCANCODE_7, 8},          {SDL_SCANCODE_8, 9},
-    {SDL_SCANCODE_9, 10},           {SDL_SCANCODE_0, 11},         {SDL_SCANCODE_MINUS, 12},
-    {SDL_SCANCODE_EQUALS, 13},      {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_TAB, 15},
-    {SDL_SCANCODE_Q, 16},           {SDL_SCANCODE_W, 17},         {SDL_SCANCODE_E, 18},
-    {SDL_SCANCODE_R, 19},           {SDL_SCANCODE_T, 20},         {SDL_SCANCODE_Y, 21},
-    {SDL_SCANCODE_U, 22},           {SDL_SCANCODE_I, 23},         {SDL_SCANCODE_O, 24},
-    {SDL_SCANCODE_P, 25},           {SDL_SCANCODE_LEFTBRACKET, 26}, {SDL_SCANCODE_RIGHTBRACKET, 27},
-    {SDL_SCANCODE_RETURN, 28},      {SDL_SCANCODE_LCTRL, 29},     {SDL_SCANCODE_A, 30},
-    {SDL_SCANCODE_S, 31},           {SDL_SCANCODE_D, 32},         {SDL_SCANCODE_F, 33},
-    {SDL_SCANCODE_G, 34},           {SDL_SCANCODE_H, 35},         {SDL_SCANCODE_J, 36},
-    {SDL_SCANCODE_K, 37},           {SDL_SCANCODE_L, 38},         {SDL_SCANCODE_SEMICOLON, 39},
-    {SDL_SCANCODE_APOSTROPHE, 40},  {SDL_SCANCODE_GRAVE, 41},     {SDL_SCANCODE_LSHIFT, 42},
-    {SDL_SCANCODE_BACKSLASH, 43},   {SDL_SCANCODE_NONUSHASH, 43}, {SDL_SCANCODE_Z, 44},
-    {SDL_SCANCODE_X, 45},           {SDL_SCANCODE_C, 46},         {SDL_SCANCODE_V, 47},
-    {SDL_SCANCODE_B, 48},           {SDL_SCANCODE_N, 49},         {SDL_SCANCODE_M, 50},
-    {SDL_SCANCODE_COMMA, 51},       {SDL_SCANCODE_PERIOD, 52},    {SDL_SCANCODE_SLASH, 53},
-    {SDL_SCANCODE_RSHIFT, 54},      {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_LALT, 56},
-    {SDL_SCANCODE_SPACE, 57},       {SDL_SCANCODE_CAPSLOCK, 58},  {SDL_SCANCODE_F1, 59},
-    {SDL_SCANCODE_F2, 60},          {SDL_SCANCODE_F3, 61},        {SDL_SCANCODE_F4, 62},
-    {SDL_SCANCODE_F5, 63},          {SDL_SCANCODE_F6, 64},        {SDL_SCANCODE_F7, 65},
-    {SDL_SCANCODE_F8, 66},          {SDL_SCANCODE_F9, 67},        {SDL_SCANCODE_F10, 68},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_SCROLLLOCK, 70}, {SDL_SCANCODE_KP_7, 71},
-    {SDL_SCANCODE_KP_8, 72},        {SDL_SCANCODE_KP_9, 73},      {SDL_SCANCODE_KP_MINUS, 74},
-    {SDL_SCANCODE_KP_4, 75},        {SDL_SCANCODE_KP_5, 76},      {SDL_SCANCODE_KP_6, 77},
-    {SDL_SCANCODE_KP_PLUS, 78},     {SDL_SCANCODE_KP_1, 79},      {SDL_SCANCODE_KP_2, 80},
-    {SDL_SCANCODE_KP_3, 81},        {SDL_SCANCODE_KP_0, 82},      {SDL_SCANCODE_KP_PERIOD, 83},
-    {SDL_SCANCODE_NONUSBACKSLASH, 86}, {SDL_SCANCODE_F11, 87},    {SDL_SCANCODE_F12, 88},
+    {SDL_SCANCODE_ESCAPE, 1},
+    {SDL_SCANCODE_1, 2},
+    {SDL_SCANCODE_2, 3},
+    {SDL_SCANCODE_3, 4},
+    {SDL_SCANCODE_4, 5},
+    {SDL_SCANCODE_5, 6},
+    {SDL_SCANCODE_6, 7},
+    {SDL_SCANCODE_7, 8},
+    {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10},
+    {SDL_SCANCODE_0, 11},
+    {SDL_SCANCODE_MINUS, 12},
+    {SDL_SCANCODE_EQUALS, 13},
+    {SDL_SCANCODE_BACKSPACE, 14},
+    {SDL_SCANCODE_TAB, 15},
+    {SDL_SCANCODE_Q, 16},
+    {SDL_SCANCODE_W, 17},
+    {SDL_SCANCODE_E, 18},
+    {SDL_SCANCODE_R, 19},
+    {SDL_SCANCODE_T, 20},
+    {SDL_SCANCODE_Y, 21},
+    {SDL_SCANCODE_U, 22},
+    {SDL_SCANCODE_I, 23},
+    {SDL_SCANCODE_O, 24},
+    {SDL_SCANCODE_P, 25},
+    {SDL_SCANCODE_LEFTBRACKET, 26},
+    {SDL_SCANCODE_RIGHTBRACKET, 27},
+    {SDL_SCANCODE_RETURN, 28},
+    {SDL_SCANCODE_LCTRL, 29},
+    {SDL_SCANCODE_A, 30},
+    {SDL_SCANCODE_S, 31},
+    {SDL_SCANCODE_D, 32},
+    {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34},
+    {SDL_SCANCODE_H, 35},
+    {SDL_SCANCODE_J, 36},
+    {SDL_SCANCODE_K, 37},
+    {SDL_SCANCODE_L, 38},
+    {SDL_SCANCODE_SEMICOLON, 39},
+    {SDL_SCANCODE_APOSTROPHE, 40},
+    {SDL_SCANCODE_GRAVE, 41},
+    {SDL_SCANCODE_LSHIFT, 42},
+    {SDL_SCANCODE_BACKSLASH, 43},
+    {SDL_SCANCODE_NONUSHASH, 43},
+    {SDL_SCANCODE_Z, 44},
+    {SDL_SCANCODE_X, 45},
+    {SDL_SCANCODE_C, 46},
+    {SDL_SCANCODE_V, 47},
+    {SDL_SCANCODE_B, 48},
+    {SDL_SCANCODE_N, 49},
+    {SDL_SCANCODE_M, 50},
+    {SDL_SCANCODE_COMMA, 51},
+    {SDL_SCANCODE_PERIOD, 52},
+    {SDL_SCANCODE_SLASH, 53},
+    {SDL_SCANCODE_RSHIFT, 54},
+    {SDL_SCANCODE_KP_MULTIPLY, 55},
+    {SDL_SCANCODE_LALT, 56},
+    {SDL_SCANCODE_SPACE, 57},
+    {SDL_SCANCODE_CAPSLOCK, 58},
+    {SDL_SCANCODE_F1, 59},
+    {SDL_SCANCODE_F2, 60},
+    {SDL_SCANCODE_F3, 61},
+    {SDL_SCANCODE_F4, 62},
+    {SDL_SCANCODE_F5, 63},
+    {SDL_SCANCODE_F6, 64},
+    {SDL_SCANCODE_F7, 65},
+    {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67},
+    {SDL_SCANCODE_F10, 68},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 69},
+    {SDL_SCANCODE_SCROLLLOCK, 70},
+    {SDL_SCANCODE_KP_7, 71},
+    {SDL_SCANCODE_KP_8, 72},
+    {SDL_SCANCODE_KP_9, 73},
+    {SDL_SCANCODE_KP_MINUS, 74},
+    {SDL_SCANCODE_KP_4, 75},
+    {SDL_SCANCODE_KP_5, 76},
+    {SDL_SCANCODE_KP_6, 77},
+    {SDL_SCANCODE_KP_PLUS, 78},
+    {SDL_SCANCODE_KP_1, 79},
+    {SDL_SCANCODE_KP_2, 80},
+    {SDL_SCANCODE_KP_3, 81},
+    {SDL_SCANCODE_KP_0, 82},
+    {SDL_SCANCODE_KP_PERIOD, 83},
+    {SDL_SCANCODE_NONUSBACKSLASH, 86},
+    {SDL_SCANCODE_F11, 87},
+    {SDL_SCANCODE_F12, 88},
     // The enhanced keyboard's grey keys share the codes of their keypad twins.
-    {SDL_SCANCODE_KP_ENTER, 28},    {SDL_SCANCODE_RCTRL, 29},     {SDL_SCANCODE_KP_DIVIDE, 53},
-    {SDL_SCANCODE_RALT, 56},        {SDL_SCANCODE_HOME, 71},      {SDL_SCANCODE_UP, 72},
-    {SDL_SCANCODE_PAGEUP, 73},      {SDL_SCANCODE_LEFT, 75},      {SDL_SCANCODE_RIGHT, 77},
-    {SDL_SCANCODE_END, 79},         {SDL_SCANCODE_DOWN, 80},      {SDL_SCANCODE_PAGEDOWN, 81},
-    {SDL_SCANCODE_INSERT, 82},      {SDL_SCANCODE_DELETE, 83},
+    {SDL_SCANCODE_KP_ENTER, 28},
+    {SDL_SCANCODE_RCTRL, 29},
+    {SDL_SCANCODE_KP_DIVIDE, 53},
+    {SDL_SCANCODE_RALT, 56},
+    {SDL_SCANCODE_HOME, 71},
+    {SDL_SCANCODE_UP, 72},
+    {SDL_SCANCODE_PAGEUP, 73},
+    {SDL_SCANCODE_LEFT, 75},
+    {SDL_SCANCODE_RIGHT, 77},
+    {SDL_SCANCODE_END, 79},
+    {SDL_SCANCODE_DOWN, 80},
+    {SDL_SCANCODE_PAGEDOWN, 81},
+    {SDL_SCANCODE_INSERT, 82},
+    {SDL_SCANCODE_DELETE, 83},
 };
 
 bool isModifier(SDL_Keycode sym) {
     switch (sym) {
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-        case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
-        case SDLK_SCROLLLOCK:
-            return true;
-        default:
-            return false;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK: return true;
+        default: return false;
     }
 }
 
@@ -87,10 +161,17 @@ struct KeypadKey {
     std::uint8_t cursorScan;  // 0: none
 };
 constexpr std::array<KeypadKey, 11> KeypadKeys = {{
-    {SDLK_KP_0, '0', ScanCode::Ins},  {SDLK_KP_1, '1', ScanCode::End},  {SDLK_KP_2, '2', ScanCode::Down},
-    {SDLK_KP_3, '3', ScanCode::PgDn}, {SDLK_KP_4, '4', ScanCode::Left}, {SDLK_KP_5, '5', 0},
-    {SDLK_KP_6, '6', ScanCode::Right}, {SDLK_KP_7, '7', ScanCode::Home}, {SDLK_KP_8, '8', ScanCode::Up},
-    {SDLK_KP_9, '9', ScanCode::PgUp}, {SDLK_KP_PERIOD, '.', ScanCode::Del},
+    {SDLK_KP_0, '0', ScanCode::Ins},
+    {SDLK_KP_1, '1', ScanCode::End},
+    {SDLK_KP_2, '2', ScanCode::Down},
+    {SDLK_KP_3, '3', ScanCode::PgDn},
+    {SDLK_KP_4, '4', ScanCode::Left},
+    {SDLK_KP_5, '5', 0},
+    {SDLK_KP_6, '6', ScanCode::Right},
+    {SDLK_KP_7, '7', ScanCode::Home},
+    {SDLK_KP_8, '8', ScanCode::Up},
+    {SDLK_KP_9, '9', ScanCode::PgUp},
+    {SDLK_KP_PERIOD, '.', ScanCode::Del},
 }};
 
 KeyPress withScan(KeyPress key, std::uint8_t scan) {
@@ -133,7 +214,9 @@ SdlKey mapSdlKey(const SDL_Keysym& keysym) {
     if (const auto extended = extendedScan(sym)) return SdlKey{extendedKey(*extended, flags), false};
     switch (sym) {
         case SDLK_ESCAPE: return SdlKey{characterKey(27, flags), false};
-        case SDLK_RETURN: case SDLK_RETURN2: case SDLK_KP_ENTER: return SdlKey{characterKey(13, flags), false};
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER: return SdlKey{characterKey(13, flags), false};
         case SDLK_BACKSPACE: return SdlKey{characterKey(8, flags), false};
         // Shift-Tab is NUL 15 on the PC keyboard.
         case SDLK_TAB: return SdlKey{shift ? extendedKey(ScanCode::Tab, flags) : characterKey(9, flags), false};
@@ -165,7 +248,8 @@ SdlKey mapSdlKey(const SDL_Keysym& keysym) {
         return {};
     }
     const bool capitals = shift != ((keysym.mod & KMOD_CAPS) != 0);
-    if (capitals && character >= 'a' && character <= 'z') return typedKey(static_cast<char>(character - 'a' + 'A'), scan, flags);
+    if (capitals && character >= 'a' && character <= 'z')
+        return typedKey(static_cast<char>(character - 'a' + 'A'), scan, flags);
     return typedKey(character, scan, flags);
 }
 

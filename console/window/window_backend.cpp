@@ -79,30 +79,21 @@ void draw(State& s) {
 
 void handleEvent(State& s, const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            s.closed = true;
-            break;
+        case SDL_QUIT: s.closed = true; break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    s.closed = true;
-                    break;
-                case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED:
-                    s.stale = true;
-                    break;
-                default:
-                    break;
+                case SDL_WINDOWEVENT_CLOSE: s.closed = true; break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: s.stale = true; break;
+                default: break;
             }
             break;
-        case SDL_KEYDOWN:
-            s.keys.keyDown(event.key.keysym);
-            break;
-        case SDL_TEXTINPUT:
-            s.keys.text(event.text.text, static_cast<std::uint16_t>(SDL_GetModState()));
-            break;
-        default:
-            break;
+        case SDL_KEYDOWN: s.keys.keyDown(event.key.keysym); break;
+        case SDL_TEXTINPUT: s.keys.text(event.text.text, static_cast<std::uint16_t>(SDL_GetModState())); break;
+        default: break;
     }
 }
 
@@ -111,9 +102,12 @@ void handleEvent(State& s, const SDL_Event& event) {
 void pump(State& s, std::int64_t waitMs) {
     SDL_Event event;
     bool got = false;
-    if (waitMs < 0) got = SDL_WaitEvent(&event) != 0;
-    else if (waitMs == 0) got = SDL_PollEvent(&event) != 0;
-    else got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(waitMs, INT_MAX))) != 0;
+    if (waitMs < 0)
+        got = SDL_WaitEvent(&event) != 0;
+    else if (waitMs == 0)
+        got = SDL_PollEvent(&event) != 0;
+    else
+        got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(waitMs, INT_MAX))) != 0;
     while (got) {
         handleEvent(s, event);
         got = SDL_PollEvent(&event) != 0;

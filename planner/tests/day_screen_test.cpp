@@ -18,28 +18,36 @@ TEST(DayText, WrapsIntoFourLinesAtBlanks) {
         std::array<std::string, 4> lines;
     };
     const std::string sentence = "Thirty characters of sentence.";
-    const std::string blankAt50 = "Moses turned aside to see why the bush did not go out. Only then did God call his name. Turn aside today.";
+    const std::string blankAt50 =
+        "Moses turned aside to see why the bush did not go out. Only then did God call his name. Turn aside today.";
     const std::string thirties = std::string(30, 'a') + ' ' + std::string(30, 'b') + ' ' + std::string(30, 'c') + ' ' +
                                  std::string(30, 'd') + ' ' + std::string(30, 'e');
     const std::string longWord = std::string(55, 'x') + " tail";
     const Case cases[] = {
-        {"a short sentence and its padding", sentence,
+        {"a short sentence and its padding",
+         sentence,
          {sentence + std::string(20, ' '), std::string(49, ' '), std::string(49, ' '), std::string(9, ' ')}},
-        {"a blank in position 50", blankAt50,
+        {"a blank in position 50",
+         blankAt50,
          {"Moses turned aside to see why the bush did not go ", "out. Only then did God call his name. Turn aside ",
           "today." + std::string(44, ' '), std::string(10, ' ')}},
-        {"line 4 takes whatever is left", thirties,
+        {"line 4 takes whatever is left",
+         thirties,
          {std::string(30, 'a') + ' ', std::string(30, 'b') + ' ', std::string(30, 'c') + ' ',
           std::string(30, 'd') + ' ' + std::string(30, 'e') + std::string(6, ' ')}},
-        {"no blank in the first 50 positions: cut at 50", longWord,
+        {"no blank in the first 50 positions: cut at 50",
+         longWord,
          {std::string(50, 'x'), std::string(5, 'x') + " tail" + std::string(40, ' '), std::string(49, ' '),
           std::string(9, ' ')}},
-        {"a text of blanks", "", {std::string(50, ' '), std::string(49, ' '), std::string(49, ' '), std::string(9, ' ')}},
+        {"a text of blanks",
+         "",
+         {std::string(50, ' '), std::string(49, ' '), std::string(49, ' '), std::string(9, ' ')}},
     };
     for (const Case& c : cases) {
         const auto lines = wrapDayText(padTo(c.text, 160));
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(lines[static_cast<std::size_t>(i)], c.lines[static_cast<std::size_t>(i)]) << c.what << ", line " << i + 1;
+            EXPECT_EQ(lines[static_cast<std::size_t>(i)], c.lines[static_cast<std::size_t>(i)])
+                << c.what << ", line " << i + 1;
         }
     }
 }
@@ -61,7 +69,8 @@ TEST(DayText, TheStarWithinTheFirstTwentyMarksTheDay) {
     for (const Case& c : cases) {
         const ShownHeading shown = shownHeading(padTo(c.heading, 40));
         EXPECT_EQ(shown.starred, c.starred) << c.heading;
-        EXPECT_EQ(shown.text, c.starred ? c.shown : padTo(c.shown, 40)) << c.heading << ": an unstarred heading keeps its padding";
+        EXPECT_EQ(shown.text, c.starred ? c.shown : padTo(c.shown, 40))
+            << c.heading << ": an unstarred heading keeps its padding";
     }
 }
 
@@ -85,7 +94,10 @@ ExpectedScreen dayScreen(const DayView& v, bool mono, std::uint8_t cleared) {
     const std::uint8_t keys = mono ? attr(0, 7) : attr(15, 2);
     const std::uint8_t legend = mono ? attr(7, 0) : attr(10, 0);
     const std::string h(54, '\xC4');
-    e.put(3, 13, "\xDA" + std::string(9, '\xC4') + "\xD7" + std::string(33, '\xC4') + "\xD7" + std::string(10, '\xC4') + "\xBF", box);
+    e.put(
+        3, 13,
+        "\xDA" + std::string(9, '\xC4') + "\xD7" + std::string(33, '\xC4') + "\xD7" + std::string(10, '\xC4') + "\xBF",
+        box);
     for (int row = 4; row <= 17; ++row) e.put(row, 13, "\xB3" + std::string(54, ' ') + "\xB3", box);
     e.put(8, 13, "\xC3" + h + "\xB4", box);
     e.put(18, 13, "\xC0" + h + "\xD9", box);
@@ -113,21 +125,33 @@ ExpectedScreen dayScreen(const DayView& v, bool mono, std::uint8_t cleared) {
     return e;
 }
 
-const DayView FixtureDay1{"Thursday", "January 1, 2026", 1, padTo("Genesis 1:1 - A beginning", 40),
-                          {"Every plan starts somewhere. Before the first ",
-                           "page of this year was turned, God was already at ",
-                           "work. Begin with him, one chapter at a time.      ", std::string(14, ' ')},
-                          false, "Genesis 1-3"};
-const DayView FixtureDay2{"Friday", "January 2, 2026", 2, "Psalm 23",
-                          {"A pause to look back. Which verse from this week ",
-                           "stayed with you? Read it once more, slowly, and ",
-                           "carry it into the days ahead.                     ", std::string(12, ' ')},
-                          true, "Genesis 1-3"};
-const DayView FixtureDay3{"Saturday", "January 3, 2026", 3, "Acts*2:1-13",
-                          {"Wind and fire, and every hearer caught the words ",
-                           "in a language of home. The good news was never ",
-                           "meant for one tongue only.                        ", std::string(13, ' ')},
-                          true, "Genesis 1-3"};
+const DayView FixtureDay1{
+    "Thursday",
+    "January 1, 2026",
+    1,
+    padTo("Genesis 1:1 - A beginning", 40),
+    {"Every plan starts somewhere. Before the first ", "page of this year was turned, God was already at ",
+     "work. Begin with him, one chapter at a time.      ", std::string(14, ' ')},
+    false,
+    "Genesis 1-3"};
+const DayView FixtureDay2{
+    "Friday",
+    "January 2, 2026",
+    2,
+    "Psalm 23",
+    {"A pause to look back. Which verse from this week ", "stayed with you? Read it once more, slowly, and ",
+     "carry it into the days ahead.                     ", std::string(12, ' ')},
+    true,
+    "Genesis 1-3"};
+const DayView FixtureDay3{
+    "Saturday",
+    "January 3, 2026",
+    3,
+    "Acts*2:1-13",
+    {"Wind and fire, and every hearer caught the words ", "in a language of home. The good news was never ",
+     "meant for one tongue only.                        ", std::string(13, ' ')},
+    true,
+    "Genesis 1-3"};
 
 DayView awayFromToday(DayView v, std::string reading) {
     v.onToday = false;
@@ -150,7 +174,11 @@ TEST(DayScreen, EveryItemAtItsPlaceInItsColours) {
         {"colour, starred", false, 2, {}, FixtureDay2, attr(4, 0)},
         {"monochrome, starred", true, 2, {}, FixtureDay2, attr(4, 0)},
         {"two stars: the shown heading ends before the second", false, 3, {}, FixtureDay3, attr(4, 0)},
-        {"colour, a day ahead: the PgUp line", false, 1, {RightKey}, awayFromToday(FixtureDay2, "Psalms 22-24"),
+        {"colour, a day ahead: the PgUp line",
+         false,
+         1,
+         {RightKey},
+         awayFromToday(FixtureDay2, "Psalms 22-24"),
          attr(10, 0)},
         {"monochrome, a day ahead", true, 1, {RightKey}, awayFromToday(FixtureDay2, "Psalms 22-24"), attr(7, 0)},
         {"colour, back on today: the line is gone", false, 1, {RightKey, LeftKey}, FixtureDay1, attr(10, 0)},
@@ -192,7 +220,8 @@ TEST(DayScreen, ItemsPlacedByTheirLength) {
         setToday(m, 2026, 1, 9);
         ASSERT_EQ(runPlanner(m), Ending::WaitingForKey) << c.what;
         const std::string reading = "BIBLE READING:  " + c.reference;
-        EXPECT_EQ(m.text(17, c.readingColumn, c.readingColumn + static_cast<int>(reading.size()) - 1), reading) << c.what;
+        EXPECT_EQ(m.text(17, c.readingColumn, c.readingColumn + static_cast<int>(reading.size()) - 1), reading)
+            << c.what;
         EXPECT_EQ(m.attr(17, c.readingColumn), attr(15, 1)) << c.what;
         EXPECT_EQ(m.attr(17, c.readingColumn - 1), attr(12, 1)) << c.what << ": the box before the line";
         EXPECT_EQ(m.attr(17, c.readingColumn + static_cast<int>(reading.size())), attr(12, 1)) << c.what;
@@ -216,7 +245,8 @@ TEST(DayScreen, DayNumbersWithoutABlank) {
         setToday(m, c.year, c.month, c.day);
         ASSERT_EQ(runPlanner(m), Ending::WaitingForKey);
         EXPECT_EQ(m.text(7, 36, 35 + static_cast<int>(c.dayText.size())), c.dayText);
-        EXPECT_EQ(m.attr(7, 35 + static_cast<int>(c.dayText.size())), attr(12, 1)) << c.dayText << ": only the digits are printed";
+        EXPECT_EQ(m.attr(7, 35 + static_cast<int>(c.dayText.size())), attr(12, 1))
+            << c.dayText << ": only the digits are printed";
     }
 }
 

@@ -54,7 +54,8 @@ TEST(Marker, AMarkerPastThePlanEndsOnTheMissingFilesScreen) {
         console::HeadlessMachine m(dir.path());
         setToday(m, 2026, 3, 1);
         ASSERT_EQ(runPlanner(m), Ending::WaitingForKey) << marker;
-        EXPECT_EQ(console::rowText(m.console.screen(), 1), padTo("Sorry, I can't seem to find one of the files which ", 80))
+        EXPECT_EQ(console::rowText(m.console.screen(), 1),
+                  padTo("Sorry, I can't seem to find one of the files which ", 80))
             << marker;
         EXPECT_EQ(markerBytes(dir.path()), marker);
     }
@@ -120,7 +121,9 @@ TEST(Paging, TheEndsOfTheYearBeepAndDrawNothing) {
         int dayNumber;
     };
     const Case cases[] = {
-        {2026, 1, 1, LeftKey, 1}, {2026, 12, 31, RightKey, 365}, {2024, 12, 31, RightKey, 366},
+        {2026, 1, 1, LeftKey, 1},
+        {2026, 12, 31, RightKey, 365},
+        {2024, 12, 31, RightKey, 366},
         {2024, 1, 1, LeftKey, 1},
     };
     for (const Case& c : cases) {

@@ -162,6 +162,8 @@ inline int numberAfter(const console::HeadlessMachine& m, int row, std::string_v
     return std::atoi(text.c_str() + at + label.size());
 }
 inline int shownDayNumber(const console::HeadlessMachine& m) { return numberAfter(m, 7, "DAY #"); }
-inline int shownReadingNumber(const console::HeadlessMachine& m) { return numberAfter(m, 17, "BIBLE READING:  Reading "); }
+inline int shownReadingNumber(const console::HeadlessMachine& m) {
+    return numberAfter(m, 17, "BIBLE READING:  Reading ");
+}
 
 }  // namespace planner::testing

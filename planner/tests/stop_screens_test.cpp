@@ -75,16 +75,31 @@ void checkStopScreen(const StopCase& c, const fs::path& dir) {
 
 TEST(StopScreens, MissingRecordsAndRunTimeErrors) {
     const StopCase cases[] = {
-        {"no readings: red on black, as at start-up", [](const fs::path& d) { writeDays(d, 366); }, false, {}, 1,
-         MissingFilesLines, attr(4, 0)},
-        {"no splift.pas", [](const fs::path& d) { writeReadings(d, 366); }, false, {}, 1, MissingFilesLines, attr(4, 0)},
+        {"no readings: red on black, as at start-up",
+         [](const fs::path& d) { writeDays(d, 366); },
+         false,
+         {},
+         1,
+         MissingFilesLines,
+         attr(4, 0)},
+        {"no splift.pas",
+         [](const fs::path& d) { writeReadings(d, 366); },
+         false,
+         {},
+         1,
+         MissingFilesLines,
+         attr(4, 0)},
         {"reading 366 of a 365-record file",
          [](const fs::path& d) {
              writeDays(d, 366);
              writeReadings(d, 365);
              writeBytes(d / "marker", " 365");
          },
-         false, {}, 1, MissingFilesLines, attr(4, 0)},
+         false,
+         {},
+         1,
+         MissingFilesLines,
+         attr(4, 0)},
         {"a short splift.pas paged past its end: the legend colours", copyFixture, false,
          [](console::HeadlessMachine& m) { m.backend.press(RightKey); }, 1, MissingFilesLines, attr(10, 0)},
         {"the same on a monochrome display", copyFixture, true,
@@ -100,7 +115,12 @@ TEST(StopScreens, MissingRecordsAndRunTimeErrors) {
              writeReadings(d, 366);
              fs::create_directory(d / "splift.pas");
          },
-         false, {}, 1, errorLines(" 75  at line  0 "), attr(4, 0), false},
+         false,
+         {},
+         1,
+         errorLines(" 75  at line  0 "),
+         attr(4, 0),
+         false},
     };
     for (const StopCase& c : cases) {
         ScratchDir dir;
@@ -125,7 +145,8 @@ TEST(StopScreens, MissingDataFilesAreLeftBehindEmpty) {
 
 std::map<std::string, std::string> contents(const fs::path& dir) {
     std::map<std::string, std::string> all;
-    for (const auto& entry : fs::directory_iterator(dir)) all[entry.path().filename().string()] = fileBytes(entry.path());
+    for (const auto& entry : fs::directory_iterator(dir))
+        all[entry.path().filename().string()] = fileBytes(entry.path());
     return all;
 }
 
@@ -154,8 +175,13 @@ TEST(StopScreens, InsOnAWriteProtectedDisk) {
         ASSERT_EQ(runPlanner(m), Ending::WaitingForKey);
         EXPECT_EQ(shownReadingNumber(m), 13) << "the marker is read from the protected disk";
     }
-    checkStopScreen({"Ins on a write-protected disk", {}, false,
-                     [](console::HeadlessMachine& m) { m.backend.press(InsKey); }, 10, WriteProtectLines, attr(10, 0),
+    checkStopScreen({"Ins on a write-protected disk",
+                     {},
+                     false,
+                     [](console::HeadlessMachine& m) { m.backend.press(InsKey); },
+                     10,
+                     WriteProtectLines,
+                     attr(10, 0),
                      false},
                     disk.path());
     EXPECT_EQ(contents(disk.path()), before);

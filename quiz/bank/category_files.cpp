@@ -8,9 +8,12 @@ namespace quiz {
 
 const std::array<std::string_view, CategoryCount + 1> CategoryScreenNames = {
     "", "Old Testament", "Old Testament 2", "Geography, etc.", "Life of Jesus", "New Testament"};
-const std::array<std::string_view, CategoryCount + 1> CategoryPrintNames = {
-    "", "Old Testament part 1", "Old Testament part 2", "Geography and general questions", "Life of Jesus",
-    "New Testament"};
+const std::array<std::string_view, CategoryCount + 1> CategoryPrintNames = {"",
+                                                                            "Old Testament part 1",
+                                                                            "Old Testament part 2",
+                                                                            "Geography and general questions",
+                                                                            "Life of Jesus",
+                                                                            "New Testament"};
 
 bool openCategoryFiles(Quiz& quiz) {
     console::Console& con = quiz.con;

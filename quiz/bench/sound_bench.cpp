@@ -108,8 +108,8 @@ struct Timings {
     long faults = 0;
     void print(const char* what) {
         std::sort(us.begin(), us.end());
-        std::printf("  %-52s %3zu calls: median %4.0f us, slowest %4.0f us, %.0f page faults a call\n", what,
-                    us.size(), us[us.size() / 2], us.back(), static_cast<double>(faults) / us.size());
+        std::printf("  %-52s %3zu calls: median %4.0f us, slowest %4.0f us, %.0f page faults a call\n", what, us.size(),
+                    us[us.size() / 2], us.back(), static_cast<double>(faults) / us.size());
     }
 };
 
@@ -138,8 +138,10 @@ bool measureBackgroundPlay() {
         Machine m(*device);
         m.console.play("MB");
         for (std::size_t t : {0, 1, 3, 6}) {
-            if (t != 0) timePlay(m.console, quiz::TuneTable[t], afterDrain);
-            else m.console.play(quiz::TuneTable[t]);
+            if (t != 0)
+                timePlay(m.console, quiz::TuneTable[t], afterDrain);
+            else
+                m.console.play(quiz::TuneTable[t]);
             while (device->queuedMs() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
@@ -174,14 +176,16 @@ bool measureHandOvers() {
         int drained = static_cast<int>(std::count_if(leads.begin(), leads.end(), [](double ms) { return ms <= 0; }));
         double leastLead = *std::min_element(leads.begin(), leads.end());
         if (!raw) {
-            std::printf("foreground hand-overs: %zu, gapless (next string queued behind unplayed music) %zu, "
-                        "queue ran dry %d; least music still queued at a hand-over %.1f ms\n",
-                        leads.size(), leads.size() - drained, drained, leastLead);
+            std::printf(
+                "foreground hand-overs: %zu, gapless (next string queued behind unplayed music) %zu, "
+                "queue ran dry %d; least music still queued at a hand-over %.1f ms\n",
+                leads.size(), leads.size() - drained, drained, leastLead);
             ok = drained == 0;
         } else {
-            std::printf("  for comparison, waiting for the whole queue: queue ran dry in %d of %zu hand-overs "
-                        "(SDL then pads its buffer with up to %.0f ms of silence)\n",
-                        drained, leads.size(), 1024 * 1000.0 / 44100);
+            std::printf(
+                "  for comparison, waiting for the whole queue: queue ran dry in %d of %zu hand-overs "
+                "(SDL then pads its buffer with up to %.0f ms of silence)\n",
+                drained, leads.size(), 1024 * 1000.0 / 44100);
         }
     }
     return ok;
@@ -200,10 +204,10 @@ bool measureCpu() {
         while (device->queuedMs() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         double wall = secondsSince(wall0), cpu = processCpuSeconds() - cpu0;
         double percent = 100 * cpu / wall;
-        std::printf("CPU while tune 1 plays (%s): %.2f%% of one core over %.2f s for %.2f s of music "
-                    "(bound 5%%)\n",
-                    background ? "MB" : "MF", percent, wall,
-                    lengthMs(parseMusic(quiz::TuneTable[0], {}).notes) / 1000);
+        std::printf(
+            "CPU while tune 1 plays (%s): %.2f%% of one core over %.2f s for %.2f s of music "
+            "(bound 5%%)\n",
+            background ? "MB" : "MF", percent, wall, lengthMs(parseMusic(quiz::TuneTable[0], {}).notes) / 1000);
         ok = ok && percent < 5;
     }
     return ok;

@@ -17,8 +17,8 @@ inline constexpr int ChoiceWidth = 30;
 inline constexpr int AnswerWidth = 1;
 inline constexpr int ReferenceWidth = 13;
 // The fields in the order they are laid over a record, from its first byte.
-inline constexpr std::array<int, 7> QuestionRecordFields = {
-    QuestionWidth, ChoiceWidth, ChoiceWidth, ChoiceWidth, ChoiceWidth, AnswerWidth, ReferenceWidth};
+inline constexpr std::array<int, 7> QuestionRecordFields = {QuestionWidth, ChoiceWidth, ChoiceWidth,   ChoiceWidth,
+                                                            ChoiceWidth,   AnswerWidth, ReferenceWidth};
 inline constexpr int QuestionRecordLength = QuestionWidth + ChoiceCount * ChoiceWidth + AnswerWidth + ReferenceWidth;
 inline constexpr long long CategoryFileLength = static_cast<long long>(RecordsPerFile) * QuestionRecordLength;
 static_assert(QuestionRecordLength == 214 && CategoryFileLength == 25680);

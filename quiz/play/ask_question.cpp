@@ -1,12 +1,12 @@
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "console/console.hpp"
 #include "quiz/bank/category_files.hpp"
+#include "quiz/core/screen_frame.hpp"
 #include "quiz/play/game_play.hpp"
 #include "quiz/play/tunes.hpp"
-#include "quiz/core/screen_frame.hpp"
 
 namespace quiz {
 namespace {
@@ -70,7 +70,8 @@ struct QuestionScreen {
 
         for (int choice = 1; choice <= 4; ++choice) {
             con().color(colours().highlightColour, background);
-            con().printAt(choiceRow(choice), ChoiceLabelColumn, std::string(1, static_cast<char>('a' + choice - 1)) + ")");
+            con().printAt(choiceRow(choice), ChoiceLabelColumn,
+                          std::string(1, static_cast<char>('a' + choice - 1)) + ")");
             drawPlainChoice(choice);
         }
 

@@ -3,9 +3,9 @@
 
 #include "console/console.hpp"
 #include "quiz/bank/drawing.hpp"
+#include "quiz/core/screen_frame.hpp"
 #include "quiz/play/game_play.hpp"
 #include "quiz/play/play_rules.hpp"
-#include "quiz/core/screen_frame.hpp"
 
 namespace quiz {
 

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "quiz/core/screen_frame.hpp"
 #include "quiz/play/game_play.hpp"
 #include "quiz/play/play_rules.hpp"
-#include "quiz/core/screen_frame.hpp"
 
 namespace quiz {
 namespace {
@@ -97,8 +97,10 @@ void showResultsSummary(Quiz& quiz) {
 void endGame(Quiz& quiz) {
     switchBoardTrapsOff(quiz.con);
     quiz.con.clear();
-    if (quiz.game.gameMode == GameMode::Automatic) showResultsSummary(quiz);
-    else showScoreboard(quiz);
+    if (quiz.game.gameMode == GameMode::Automatic)
+        showResultsSummary(quiz);
+    else
+        showScoreboard(quiz);
     quiz.con.endProgram();
 }
 

@@ -1,9 +1,9 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "quiz/play/game_play.hpp"
 #include "quiz/core/locations.hpp"
 #include "quiz/core/screen_frame.hpp"
+#include "quiz/play/game_play.hpp"
 
 namespace quiz {
 namespace {

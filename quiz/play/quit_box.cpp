@@ -54,7 +54,8 @@ void confirmQuit(Quiz& quiz) {
     con.color(colours.highlightColour, FrameColour);
     const std::string bar(16, '\xCD');
     con.printAt(BoxTop, BoxLeft, "\xC9" + bar + "\xBB");
-    for (int row = BoxTop + 1; row <= BoxTop + 3; ++row) con.printAt(row, BoxLeft, "\xBA" + std::string(16, ' ') + "\xBA");
+    for (int row = BoxTop + 1; row <= BoxTop + 3; ++row)
+        con.printAt(row, BoxLeft, "\xBA" + std::string(16, ' ') + "\xBA");
     con.printAt(BoxTop + 4, BoxLeft, "\xC8" + bar + "\xBC");
     con.printAt(8, 7, "QUIT (y or n)?");
 

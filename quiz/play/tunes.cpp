@@ -20,11 +20,8 @@ const std::array<std::string_view, 10> TuneTable = {
 };
 
 const std::array<std::string_view, 5> FallingRun = {
-    "mbl64t230o6;ba#ag#gf#fed#dc#c",
-    "mbl64t230o5;ba#ag#gf#fed#dc#c",
-    "mbl64t230o4;ba#ag#gf#fed#dc#c",
-    "mbl64t230o3;ba#ag#gf#fed#dc#c",
-    "mbl64t230o2;ba#ag#gf#fed#dc#c",
+    "mbl64t230o6;ba#ag#gf#fed#dc#c", "mbl64t230o5;ba#ag#gf#fed#dc#c", "mbl64t230o4;ba#ag#gf#fed#dc#c",
+    "mbl64t230o3;ba#ag#gf#fed#dc#c", "mbl64t230o2;ba#ag#gf#fed#dc#c",
 };
 
 void playRandomTune(console::Console& con) {

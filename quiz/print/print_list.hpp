@@ -14,7 +14,7 @@ struct PrintRequest {
     std::int16_t quizCount = 1;         // 1-3
     std::int16_t questionsPerQuiz = 1;  // 1-50
     QuestionKind kind = QuestionKind::Mixed;
-    std::int16_t category = 1;          // kind 4 only
+    std::int16_t category = 1;  // kind 4 only
 };
 
 inline constexpr int MaxPrintedQuestions = 150;

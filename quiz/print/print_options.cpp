@@ -3,10 +3,10 @@
 #include "console/console.hpp"
 #include "console/numbers.hpp"
 #include "quiz/bank/category_files.hpp"
-#include "quiz/print/print_list.hpp"
-#include "quiz/print/print_quiz.hpp"
 #include "quiz/core/locations.hpp"
 #include "quiz/core/screen_frame.hpp"
+#include "quiz/print/print_list.hpp"
+#include "quiz/print/print_quiz.hpp"
 
 namespace quiz {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "console/console.hpp"
 #include "console/numbers.hpp"
+#include "quiz/core/locations.hpp"
 #include "quiz/print/print_list.hpp"
 #include "quiz/print/settings_file.hpp"
-#include "quiz/core/locations.hpp"
 
 namespace quiz {
 namespace {
@@ -39,7 +39,6 @@ std::string askPrinterCode(Quiz& quiz, const std::string& defaultCodeText) {
     con.color(colours.textColour, colours.backgroundColour);
     return typed;
 }
-
 
 }  // namespace
 

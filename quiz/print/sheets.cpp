@@ -4,8 +4,8 @@
 #include "console/console.hpp"
 #include "console/screen_model.hpp"
 #include "quiz/bank/category_files.hpp"
-#include "quiz/print/print_list.hpp"
 #include "quiz/core/locations.hpp"
+#include "quiz/print/print_list.hpp"
 
 namespace quiz {
 namespace {

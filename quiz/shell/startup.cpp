@@ -4,12 +4,12 @@
 
 #include "console/console.hpp"
 #include "quiz/bank/category_files.hpp"
+#include "quiz/core/locations.hpp"
+#include "quiz/core/screen_frame.hpp"
 #include "quiz/play/game_play.hpp"
 #include "quiz/print/print_quiz.hpp"
 #include "quiz/print/settings_file.hpp"
 #include "quiz/shell/error_handler.hpp"
-#include "quiz/core/locations.hpp"
-#include "quiz/core/screen_frame.hpp"
 #include "quiz/shell/title.hpp"
 
 namespace quiz {

@@ -12,12 +12,9 @@ namespace quiz {
 namespace {
 
 constexpr std::array<std::string_view, 7> LogoSketch = {
-    "                                              ",
-    "  v#### v###v ####v #   # v###v #v  # #####   ",
-    "  #     #   # #   # #   # #   # #^v # #       ",
-    "  #     #   # ####^ #   # ##### # ^v# ####    ",
-    "  #     #   # #  ^v ^v v^ #   # #  ^# #       ",
-    "  ^#### ^###^ #   #  ^#^  #   # #   # #####   ",
+    "                                              ", "  v#### v###v ####v #   # v###v #v  # #####   ",
+    "  #     #   # #   # #   # #   # #^v # #       ", "  #     #   # ####^ #   # ##### # ^v# ####    ",
+    "  #     #   # #  ^v ^v v^ #   # #  ^# #       ", "  ^#### ^###^ #   #  ^#^  #   # #   # #####   ",
     "                                              ",
 };
 
@@ -78,7 +75,9 @@ void showTitle(Quiz& quiz) {
     const ColourScheme& colours = quiz.game.colours;
     auto logoColours = [&] { con.color(colours.textColour, colours.backgroundColour); };
     auto red = [&] { con.color(FrameColour, PlainBackground); };
-    auto picture = [&](int pictureRow, int screenRow) { con.printAt(screenRow, LogoColumn, LogoPicture[pictureRow - 1]); };
+    auto picture = [&](int pictureRow, int screenRow) {
+        con.printAt(screenRow, LogoColumn, LogoPicture[pictureRow - 1]);
+    };
     auto wipe = [&](int row) {
         con.color(PlainColour, PlainBackground);
         con.printAt(row, 1, BlankLine);

@@ -18,7 +18,6 @@ using testing::attribute;
 using testing::PlayMachine;
 using testing::rowOf;
 
-
 const std::string Frame = "\xDB";
 const std::string Top = "\xDA" + std::string(15, '\xC4') + "\xC2" + std::string(5, '\xC4') + "\xC2" +
                         std::string(8, '\xC4') + "\xC2" + std::string(45, '\xC4') + "\xBF";
@@ -31,7 +30,8 @@ const std::string Bottom = "\xC0" + std::string(15, '\xC4') + "\xC1" + std::stri
 
 // A data row of the table with the given cell contents laid over it.
 std::string dataRow(std::string name, std::string percent, std::string points, std::string answered) {
-    std::string row = rowOf({{1, Frame}, {2, "\xB3"}, {18, "\xB3"}, {24, "\xB3"}, {33, "\xB3"}, {79, "\xB3"}, {80, Frame}});
+    std::string row =
+        rowOf({{1, Frame}, {2, "\xB3"}, {18, "\xB3"}, {24, "\xB3"}, {33, "\xB3"}, {79, "\xB3"}, {80, Frame}});
     row.replace(2, name.size(), name);
     row.replace(18, percent.size(), percent);
     row.replace(24, points.size(), points);

@@ -189,9 +189,11 @@ void expectBoard(const PlayMachine& m, const BoardView& v) {
         const bool box = cell == v.box;
         const int r = frameRowOf(cell);
         const auto column = static_cast<std::size_t>(frameColumnOf(cell) - 1);
-        const std::string value = v.used[static_cast<std::size_t>(cell)] ? "\xDB\xDB\xDB" : std::to_string(100 * ((cell - 1) / 5 + 1));
+        const std::string value =
+            v.used[static_cast<std::size_t>(cell)] ? "\xDB\xDB\xDB" : std::to_string(100 * ((cell - 1) / 5 + 1));
         rows[static_cast<std::size_t>(r)].replace(column, 5, box ? "\xC9\xCD\xCD\xCD\xBB" : "\xDA\xC4\xC4\xC4\xBF");
-        rows[static_cast<std::size_t>(r + 1)].replace(column, 5, box ? "\xBA" + value + "\xBA" : "\xB3" + value + "\xB3");
+        rows[static_cast<std::size_t>(r + 1)].replace(column, 5,
+                                                      box ? "\xBA" + value + "\xBA" : "\xB3" + value + "\xB3");
         rows[static_cast<std::size_t>(r + 2)].replace(column, 5, box ? "\xC8\xCD\xCD\xCD\xBC" : "\xC0\xC4\xC4\xC4\xD9");
     }
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.row(r), rows[static_cast<std::size_t>(r)]) << "board row " << r;
@@ -217,8 +219,8 @@ void expectBoard(const PlayMachine& m, const BoardView& v) {
 // One thing the test does on the board when it next waits.
 struct BoardStep {
     enum class Kind { Pick, Arrow, NewRound, EnterOnUsedCell, Quit } kind;
-    int cell = 0;                     // Pick: the cell to move to and pick; Arrow: where the box lands
-    std::uint8_t scanCode = 0;        // Arrow
+    int cell = 0;               // Pick: the cell to move to and pick; Arrow: where the box lands
+    std::uint8_t scanCode = 0;  // Arrow
 };
 
 BoardStep pick(int cell) { return {BoardStep::Kind::Pick, cell, 0}; }
@@ -376,7 +378,8 @@ TEST(ManualGame, TwoPlayersTakeTurnsOnTheBoardAcrossARoundAndAnF2) {
     const console::ScreenModel& s = *player.scoreboard;
     for (int p = 0; p < 2; ++p) {
         const auto i = static_cast<std::size_t>(p);
-        std::string expected = framedRow({{2, "\xB3"}, {3, Names[i]}, {18, "\xB3"}, {24, "\xB3"}, {33, "\xB3"}, {79, "\xB3"}});
+        std::string expected =
+            framedRow({{2, "\xB3"}, {3, Names[i]}, {18, "\xB3"}, {24, "\xB3"}, {33, "\xB3"}, {79, "\xB3"}});
         const std::string percent = printedNumber(100 * player.right[i] / player.asked[i]);
         expected.replace(18, percent.size(), percent);
         const std::string points = printedNumber(player.points[i]);
@@ -410,7 +413,8 @@ TEST(ManualGame, TheThirtiethPickOfOneCellDepletesItAndEndsTheGame) {
     ASSERT_TRUE(m.runQuiz());
 
     ASSERT_TRUE(depleted);
-    EXPECT_EQ(console::rowText(*depleted, 12), testing::rowOf({{1, "You have depleted category  2  at difficulty level  2 "}}));
+    EXPECT_EQ(console::rowText(*depleted, 12),
+              testing::rowOf({{1, "You have depleted category  2  at difficulty level  2 "}}));
     EXPECT_EQ(player.questions.size(), 29u) << "the thirtieth pick asks nothing";
     for (const auto& [category, record] : player.questions) {
         EXPECT_EQ(category, 2);
@@ -419,7 +423,8 @@ TEST(ManualGame, TheThirtiethPickOfOneCellDepletesItAndEndsTheGame) {
     ASSERT_TRUE(player.scoreboard);
     const std::string answered = printedNumber(player.right[0]) + " out of  29 ";
     EXPECT_EQ(console::rowText(*player.scoreboard, 6).substr(46, answered.size()), answered);
-    EXPECT_EQ(console::rowText(*player.scoreboard, 6).substr(24, 8), testing::padded(printedNumber(player.points[0]), 8));
+    EXPECT_EQ(console::rowText(*player.scoreboard, 6).substr(24, 8),
+              testing::padded(printedNumber(player.points[0]), 8));
     EXPECT_EQ(console::rowText(*player.scoreboard, 7).substr(1, 1), "\xC0");
 }
 

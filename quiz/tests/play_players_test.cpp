@@ -20,9 +20,9 @@ TEST(Players, TheNumberOfPlayersTakesOnlyOneToThree) {
     PlayMachine m{dir.path()};
     m.key("x");
     m.key("2");
-    const std::vector<console::KeyPress> refused = {
-        console::characterKey('0'), console::characterKey('4'), console::characterKey('a'),
-        console::characterKey('\r'), console::extendedKey(console::ScanCode::Up)};
+    const std::vector<console::KeyPress> refused = {console::characterKey('0'), console::characterKey('4'),
+                                                    console::characterKey('a'), console::characterKey('\r'),
+                                                    console::extendedKey(console::ScanCode::Up)};
     std::size_t next = 0;
     int beepsBefore = 0;
     bool ended = false;

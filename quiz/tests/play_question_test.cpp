@@ -67,8 +67,12 @@ TEST_F(QuestionScreen, ManualQuestionIsLaidOutInItsOrderAndColours) {
     const console::ScreenModel& s = *firstWait;
     auto text = [&](int row) { return console::rowText(s, row); };
     auto attr = [&](int row, int column) { return s.at(row, column).attribute; };
-    EXPECT_EQ(text(2), rowOf({{1, "\xDB"}, {5, "Player:  Ann"}, {30, "category:"}, {41, "Geography, etc."},
-                              {60, "difficulty:  300 "}, {80, "\xDB"}}));
+    EXPECT_EQ(text(2), rowOf({{1, "\xDB"},
+                              {5, "Player:  Ann"},
+                              {30, "category:"},
+                              {41, "Geography, etc."},
+                              {60, "difficulty:  300 "},
+                              {80, "\xDB"}}));
     EXPECT_EQ(attr(2, 5), attribute(7, 1));
     EXPECT_EQ(attr(2, 60), attribute(7, 1));
     EXPECT_EQ(text(3), "\xDB" + std::string(78, '\xDC') + "\xDB");
@@ -87,7 +91,8 @@ TEST_F(QuestionScreen, ManualQuestionIsLaidOutInItsOrderAndColours) {
         EXPECT_EQ(attr(row, 54), textAttr) << "choice " << choice;
         EXPECT_EQ(attr(row, 55), attribute(4, 1)) << "past the field, choice " << choice;
     }
-    EXPECT_EQ(text(20), rowOf({{1, "\xDB"}, {12, "Type letter or use up and down arrows (2,8) and <enter>."}, {80, "\xDB"}}));
+    EXPECT_EQ(text(20),
+              rowOf({{1, "\xDB"}, {12, "Type letter or use up and down arrows (2,8) and <enter>."}, {80, "\xDB"}}));
     EXPECT_EQ(attr(20, 12), attribute(7, 1));
     EXPECT_EQ(console::rowText(s, 24).substr(34, 10), "Esc:  Quit");
 
@@ -108,7 +113,11 @@ TEST_F(QuestionScreen, AutomaticQuestionShowsNoDifficultyAndARightAnswerIsWorthA
 }
 
 TEST_F(QuestionScreen, LettersEnterAndArrowsChooseTheAnswer) {
-    struct Case { std::string name; std::vector<KeyPress> keys; std::string chosen; };
+    struct Case {
+        std::string name;
+        std::vector<KeyPress> keys;
+        std::string chosen;
+    };
     // The record's answer is a: "a" means judged right, anything else shows "<key> is incorrect.".
     const Case cases[] = {
         {"a", {key('a')}, "a"},
@@ -121,7 +130,8 @@ TEST_F(QuestionScreen, LettersEnterAndArrowsChooseTheAnswer) {
         {"capital H is Up", {key('H'), Enter}, "d"},
         {"capital P is Down", {key('P'), Enter}, "b"},
         {"digits, small h and p and other keys do nothing",
-         {key('2'), key('8'), key('h'), key('p'), key('e'), Right, key('\x1b'), Enter}, "a"},
+         {key('2'), key('8'), key('h'), key('p'), key('e'), Right, key('\x1b'), Enter},
+         "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,8 +173,10 @@ TEST_F(QuestionScreen, TheBarFollowsTheArrowsAndLeavesNoTrace) {
         for (int choice = 1; choice <= 4; ++choice) {
             const int row = 8 + 2 * choice;
             const std::uint8_t want = m.attr(row, 25);
-            if (want == attribute(0, 7)) bar = choice;
-            else EXPECT_EQ(want, attribute(15, 1)) << "choice " << choice << " after " << next << " keys";
+            if (want == attribute(0, 7))
+                bar = choice;
+            else
+                EXPECT_EQ(want, attribute(15, 1)) << "choice " << choice << " after " << next << " keys";
             for (int column = 25; column <= 54; ++column) ASSERT_EQ(m.attr(row, column), want) << "row " << row;
         }
         barRows.push_back(bar);
@@ -185,7 +197,8 @@ TEST_F(QuestionScreen, ARightAnswerGrowsSixPassesOfFacesTowardsTheWord) {
         if (passColours.empty() || passColours.back() != colour) passColours.push_back(colour);
     };
     answer({key('a')});
-    EXPECT_EQ(passColours, (std::vector<int>{9, 10, 11, 12, 13, 14})) << "each pass recolours the faces, one step at a time";
+    EXPECT_EQ(passColours, (std::vector<int>{9, 10, 11, 12, 13, 14}))
+        << "each pass recolours the faces, one step at a time";
 
     const console::ScreenModel& s = *closing;
     const std::string row20 = console::rowText(s, 20);
@@ -210,8 +223,8 @@ TEST_F(QuestionScreen, AWrongAnswerSlidesTwoSorrysIntoOneAndNamesTheKey) {
     };
     answer({key('b')});
     ASSERT_TRUE(firstSorry);
-    EXPECT_EQ(console::rowText(*firstSorry, 20).substr(9, 63),
-              " SORRY" + std::string(50, ' ') + "SORRY  ") << "the first step, before the words move";
+    EXPECT_EQ(console::rowText(*firstSorry, 20).substr(9, 63), " SORRY" + std::string(50, ' ') + "SORRY  ")
+        << "the first step, before the words move";
 
     const console::ScreenModel& s = *closing;
     EXPECT_EQ(console::rowText(s, 20).substr(9, 63), std::string(28, ' ') + "SORRY" + std::string(30, ' '));
@@ -228,7 +241,7 @@ TEST_F(QuestionScreen, AWrongAnswerSlidesTwoSorrysIntoOneAndNamesTheKey) {
 // What row 20 shows, state after state, while a question is answered with `typed`, and with Esc
 // 100 ms after the answer when `esc` is set (the quit box is then declined).
 struct AnimationRun {
-    std::vector<std::string> rowTwenty;  // each cell's character and attribute
+    std::vector<std::string> rowTwenty;            // each cell's character and attribute
     std::optional<console::ScreenModel> underBox;  // the screen while the quit box waits
     std::optional<console::ScreenModel> closing;
 };
@@ -279,7 +292,10 @@ AnimationRun runAnimation(char typed, const std::string& answer, bool esc) {
 // Esc during an answer's animation: the quit box opens within one pass of it and, declined, lets
 // the animation go on from where it was.
 TEST(AnimationQuit, TheBoxOpensWithinAPassAndTheAnimationGoesOnWhereItWas) {
-    struct Case { const char* what; char typed; };
+    struct Case {
+        const char* what;
+        char typed;
+    };
     const Case cases[] = {{"RIGHT", 'a'}, {"SORRY", 'b'}};
     for (const Case& c : cases) {
         const AnimationRun plain = runAnimation(c.typed, "a", false);
@@ -314,7 +330,11 @@ TEST_F(QuestionScreen, SoundOnPlaysATuneAfterARightAnswerAndTheFallingRunAfterAW
 }
 
 TEST_F(QuestionScreen, TheReferenceLineIsCentredWithoutItsTrailingBlanks) {
-    struct Case { std::string reference; std::string line; int column; };
+    struct Case {
+        std::string reference;
+        std::string line;
+        int column;
+    };
     const Case cases[] = {
         {"Acts 17:11", "BIBLE REFERENCE: Acts 17:11", 26},
         {"1 Chron 29:11", "BIBLE REFERENCE: 1 Chron 29:11", 25},  // the whole 13-character field

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,7 +71,8 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
     Walk walk{m, {}};
     walk.stages = {
         // The menu.
-        openBox, declineWith("n"),
+        openBox,
+        declineWith("n"),
         [&] {
             expectAsBefore();
             EXPECT_EQ(m.text(8, 8, 20), "the category ") << "the menu's own text came back";
@@ -79,7 +80,8 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
             m.key("1");
         },
         // The number of players; Esc itself declines.
-        openBox, declineWith("\x1b"),
+        openBox,
+        declineWith("\x1b"),
         [&] {
             expectAsBefore();
             m.key("2");
@@ -126,7 +128,8 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
             ASSERT_TRUE(testing::onQuestionScreen(m));
             m.press(console::ScanCode::Down);
         },
-        openBox, declineWith("\r"),
+        openBox,
+        declineWith("\r"),
         [&] {
             expectAsBefore();
             EXPECT_EQ(m.text(6, 15, 22), "Question") << "the first eight characters of the question";
@@ -139,8 +142,10 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
         [&] {
             ASSERT_TRUE(testing::atClosingPrompt(m));
             const auto [category, record] = testing::shownQuestion(m);
-            if (testing::fixtureAnswer(record) == 'b') EXPECT_EQ(m.text(20, 37, 43), " RIGHT ");
-            else EXPECT_EQ(m.text(21, 33, 47), "b is incorrect.");
+            if (testing::fixtureAnswer(record) == 'b')
+                EXPECT_EQ(m.text(20, 37, 43), " RIGHT ");
+            else
+                EXPECT_EQ(m.text(21, 33, 47), "b is incorrect.");
             m.key(" ");
         },
         // Bob's board; now quit.
@@ -254,16 +259,27 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, QuitConfirmed,
     ::testing::Values(
         // Before any mode: one nameless player with nothing done.
-        ConfirmCase{"Menu", "", false, "y", {{6, emptyDataRow("", " 0  out of  0 ")}, {7, OnePlayerBottom}, {15, framedRow()}}},
-        ConfirmCase{"NumberOfPlayers", "1", false, "Y", {{6, emptyDataRow("", " 0  out of  0 ")}, {7, OnePlayerBottom}}},
+        ConfirmCase{
+            "Menu", "", false, "y", {{6, emptyDataRow("", " 0  out of  0 ")}, {7, OnePlayerBottom}, {15, framedRow()}}},
+        ConfirmCase{
+            "NumberOfPlayers", "1", false, "Y", {{6, emptyDataRow("", " 0  out of  0 ")}, {7, OnePlayerBottom}}},
         // The quit comes as the second entry ends, once its name is kept.
-        ConfirmCase{"NamePromptOfAnAutomaticGame", "22Ann\rBob\x1b\r", false, "y",
+        ConfirmCase{"NamePromptOfAnAutomaticGame",
+                    "22Ann\rBob\x1b\r",
+                    false,
+                    "y",
                     {{8, framedRow({{3, "Ann, you had  0 right out of  0 questions."}})},
                      {9, framedRow()},
                      {12, framedRow({{3, "Bob, you had 0 right out of  0 questions."}})}}},
-        ConfirmCase{"Board", "12Ann\rBob\r", false, "y",
+        ConfirmCase{"Board",
+                    "12Ann\rBob\r",
+                    false,
+                    "y",
                     {{6, emptyDataRow("Ann", " 0  out of  0 ")}, {8, emptyDataRow("Bob", " 0  out of  0 ")}}},
-        ConfirmCase{"QuestionScreen", "11Ann\r", true, "Y",
+        ConfirmCase{"QuestionScreen",
+                    "11Ann\r",
+                    true,
+                    "Y",
                     {{6, emptyDataRow("Ann", " 0  out of  0 ")}, {7, OnePlayerBottom}, {8, framedRow()}}}),
     [](const auto& info) { return info.param.name; });
 

@@ -9,17 +9,37 @@ namespace quiz {
 namespace {
 
 TEST(BoardMoves, WrapAtEveryEdgeAndStepInside) {
-    struct Case { int from; BoardMove move; int to; };
+    struct Case {
+        int from;
+        BoardMove move;
+        int to;
+    };
     const Case cases[] = {
         // Off the top row to the bottom row of the same column, and back.
-        {1, BoardMove::Up, 16}, {3, BoardMove::Up, 18}, {5, BoardMove::Up, 20},
-        {16, BoardMove::Down, 1}, {19, BoardMove::Down, 4}, {20, BoardMove::Down, 5},
+        {1, BoardMove::Up, 16},
+        {3, BoardMove::Up, 18},
+        {5, BoardMove::Up, 20},
+        {16, BoardMove::Down, 1},
+        {19, BoardMove::Down, 4},
+        {20, BoardMove::Down, 5},
         // Off a row's first column to its last, and back, on every row.
-        {1, BoardMove::Left, 5}, {6, BoardMove::Left, 10}, {11, BoardMove::Left, 15}, {16, BoardMove::Left, 20},
-        {5, BoardMove::Right, 1}, {10, BoardMove::Right, 6}, {15, BoardMove::Right, 11}, {20, BoardMove::Right, 16},
+        {1, BoardMove::Left, 5},
+        {6, BoardMove::Left, 10},
+        {11, BoardMove::Left, 15},
+        {16, BoardMove::Left, 20},
+        {5, BoardMove::Right, 1},
+        {10, BoardMove::Right, 6},
+        {15, BoardMove::Right, 11},
+        {20, BoardMove::Right, 16},
         // Inside the board a move is one step.
-        {7, BoardMove::Up, 2}, {7, BoardMove::Down, 12}, {7, BoardMove::Left, 6}, {7, BoardMove::Right, 8},
-        {15, BoardMove::Down, 20}, {6, BoardMove::Up, 1}, {2, BoardMove::Left, 1}, {19, BoardMove::Right, 20},
+        {7, BoardMove::Up, 2},
+        {7, BoardMove::Down, 12},
+        {7, BoardMove::Left, 6},
+        {7, BoardMove::Right, 8},
+        {15, BoardMove::Down, 20},
+        {6, BoardMove::Up, 1},
+        {2, BoardMove::Left, 1},
+        {19, BoardMove::Right, 20},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(movedCursor(c.from, c.move), c.to) << "from " << c.from << " move " << static_cast<int>(c.move);
@@ -27,9 +47,16 @@ TEST(BoardMoves, WrapAtEveryEdgeAndStepInside) {
 }
 
 TEST(BoardMoves, CellsMapToCategoryColumnsAndLevelRows) {
-    struct Case { int cell; int category; int level; int frameRow; int frameColumn; };
+    struct Case {
+        int cell;
+        int category;
+        int level;
+        int frameRow;
+        int frameColumn;
+    };
     const Case cases[] = {
-        {1, 1, 1, 8, 14}, {5, 5, 1, 8, 62}, {6, 1, 2, 12, 14}, {13, 3, 3, 16, 38}, {16, 1, 4, 20, 14}, {20, 5, 4, 20, 62},
+        {1, 1, 1, 8, 14},   {5, 5, 1, 8, 62},   {6, 1, 2, 12, 14},
+        {13, 3, 3, 16, 38}, {16, 1, 4, 20, 14}, {20, 5, 4, 20, 62},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cellCategory(c.cell), c.category) << "cell " << c.cell;
@@ -55,14 +82,19 @@ TEST(QuestionLines, BreakAtTheLastBlankOfEachFiftyPositionWindow) {
     const std::string noBlankAtAll = std::string(80, 'w');
     const std::string blankAtEighty = std::string(30, 'a') + " " + std::string(48, 'b') + " ";
 
-    struct Case { std::string name; std::string question; std::array<std::string, 3> lines; };
+    struct Case {
+        std::string name;
+        std::string question;
+        std::array<std::string, 3> lines;
+    };
     const Case cases[] = {
         // Up to 49 characters the padding's blank at 50 keeps it whole on the first line.
         {"forty characters", padded(forty), {forty + std::string(10, ' '), std::string(30, ' '), ""}},
         {"all eighty", full, {std::string(44, 'x') + " ", std::string(27, 'y') + " ", std::string(7, 'z')}},
         {"a blank at 50", blankAtFifty, {std::string(49, 'p') + " ", std::string(20, 'q') + " ", std::string(9, 'r')}},
         // No blank in the first window: cut after its 50th character; the second window then has one.
-        {"none in the first window", noBlankInFirst,
+        {"none in the first window",
+         noBlankInFirst,
          {std::string(50, 'n'), std::string(10, 'n') + " ", std::string(19, 'm')}},
         {"none at all", noBlankAtAll, {std::string(50, 'w'), std::string(30, 'w'), ""}},
         // Position 80 is a blank inside the second window: line 2 takes all the rest.

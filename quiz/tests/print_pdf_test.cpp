@@ -61,7 +61,8 @@ PdfRun printThrough(const QuizDirectory& dir, const std::string& setting, const 
     return run;
 }
 
-void expectSamePages(const fs::path& pdf, console::PaperSize paper, const std::string& printout, const std::string& what) {
+void expectSamePages(const fs::path& pdf, console::PaperSize paper, const std::string& printout,
+                     const std::string& what) {
     const auto expected = printoutTextPages(printout);
     const auto pages = pdfPageLines(pdf, paper);
     EXPECT_EQ(pdfInfo(pdf).pages, static_cast<int>(expected.size())) << what;

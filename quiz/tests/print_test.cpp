@@ -97,8 +97,10 @@ std::vector<Printed> checkQuizPage(const std::vector<std::string>& lines, int fi
         const int number = firstNumber + slot - 1;
         const std::string number2 = number < 10 ? " " + std::to_string(number) : std::to_string(number);
         EXPECT_EQ(line(top), "   " + number2 + ". " + padded("Question " + w, 80));
-        EXPECT_EQ(line(top + 1), "       a) " + padded("Choice a of " + w, 30) + "    c) " + padded("Choice c of " + w, 30));
-        EXPECT_EQ(line(top + 2), "       b) " + padded("Choice b of " + w, 30) + "    d) " + padded("Choice d of " + w, 30));
+        EXPECT_EQ(line(top + 1),
+                  "       a) " + padded("Choice a of " + w, 30) + "    c) " + padded("Choice c of " + w, 30));
+        EXPECT_EQ(line(top + 2),
+                  "       b) " + padded("Choice b of " + w, 30) + "    d) " + padded("Choice d of " + w, 30));
         EXPECT_EQ(line(top + 3), "");
         printed.push_back(p);
     }
@@ -157,7 +159,10 @@ TEST(PrintedQuiz, OneQuizOfOneQuestion) {
     QuizDirectory dir("print-one");
     const PrintRun run = runPrint(dir, {});
     EXPECT_EQ(run.status, console::ExitStatus::Success) << "a finished printout";
-    EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "E") << "ESC and the default code 69 come first";
+    EXPECT_EQ(run.bytes.substr(0, 2),
+              "\x1B"
+              "E")
+        << "ESC and the default code 69 come first";
     const auto quizzes = checkPrintout(run, 1, 1);
     ASSERT_EQ(quizzes[0].size(), 1u);
     EXPECT_EQ(quizzes[0][0].category, 2) << "the rotation starts at category 2";
@@ -227,7 +232,7 @@ TEST(PrintedQuiz, AFaultOnTheThirdLineIsSentAgainOnceTheUserPressesAKey) {
     const PrintRun run = runPrint(faulty, {"1", "14", "1", "", ""}, [](console::HeadlessMachine& m) {
         m.printer.failAtWrite = 4;  // the printer code, two lines, then the third line
         m.printer.failNumber = 25;
-        m.printer.failCount = 2;    // still faulty after the first key
+        m.printer.failCount = 2;                     // still faulty after the first key
         m.backend.press(console::characterKey(27));  // held while the message waits: it does not end it
         m.backend.type("k");
         m.backend.type("k");
@@ -253,13 +258,17 @@ TEST(PrintedQuiz, OutOfPaperIsReportedAndTheNewCodeIsNotStored) {
 }
 
 TEST(PrinterCode, TheTypedTextDecidesTheCodeAndWhetherItIsStored) {
-    struct Case { std::string typed; std::string defaultText; int code; bool store; };
+    struct Case {
+        std::string typed;
+        std::string defaultText;
+        int code;
+        bool store;
+    };
     const Case cases[] = {
-        {"", "69", 69, false},      {"77", "69", 77, true},     {"0", "69", 0, false},
-        {"abc", "69", 0, false},    {"150", "69", 69, true},    {"99", "69", 99, true},
-        {"100", "69", 69, true},    {"12345", "69", 69, true},  {"77.6", "69", 78, true},
-        {"-5", "69", 69, true},     {"0.4", "69", 0, true},     {"", "77  ", 77, false},
-        {"", "150 ", 69, false},    {"0.5", "69", 0, true},     {"1.5", "69", 2, true},
+        {"", "69", 69, false},    {"77", "69", 77, true}, {"0", "69", 0, false},   {"abc", "69", 0, false},
+        {"150", "69", 69, true},  {"99", "69", 99, true}, {"100", "69", 69, true}, {"12345", "69", 69, true},
+        {"77.6", "69", 78, true}, {"-5", "69", 69, true}, {"0.4", "69", 0, true},  {"", "77  ", 77, false},
+        {"", "150 ", 69, false},  {"0.5", "69", 0, true}, {"1.5", "69", 2, true},
     };
     for (const Case& c : cases) {
         const PrinterCodeChoice choice = choosePrinterCode(c.typed, c.defaultText);
@@ -271,16 +280,23 @@ TEST(PrinterCode, TheTypedTextDecidesTheCodeAndWhetherItIsStored) {
 TEST(PrinterCode, AStoredCodeIsOfferedOnTheNextRunAndTheFileHoldsItsRecord) {
     QuizDirectory dir("print-code");
     PrintRun run = runPrint(dir, {});
-    EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "E");
+    EXPECT_EQ(run.bytes.substr(0, 2),
+              "\x1B"
+              "E");
     EXPECT_EQ(dir.read("corvane.set"), "") << "created empty at start-up, left empty by Enter";
     EXPECT_NE(run.screen.find("Or press <enter> to use default code of 69."), std::string::npos);
 
     run = runPrint(dir, {"1", "1", "1", "", "77"});
-    EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "M");
+    EXPECT_EQ(run.bytes.substr(0, 2),
+              "\x1B"
+              "M");
     EXPECT_EQ(dir.read("corvane.set"), "77  " + std::string(124, '\0'));
 
     run = runPrint(dir, {});
-    EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "M") << "Enter takes the stored code";
+    EXPECT_EQ(run.bytes.substr(0, 2),
+              "\x1B"
+              "M")
+        << "Enter takes the stored code";
     const std::string offer = "Or press <enter> to use default code of 77  ";
     EXPECT_NE(run.screen.find(offer), std::string::npos) << run.screen;
     EXPECT_EQ(run.screen.find(offer + "."), std::string::npos) << "no full stop after a stored code";
@@ -291,16 +307,23 @@ TEST(PrinterCode, AStoredCodeIsOfferedOnTheNextRunAndTheFileHoldsItsRecord) {
         EXPECT_EQ(dir.read("corvane.set").substr(0, 4), "77  ") << typed;
     }
     run = runPrint(dir, {"1", "1", "1", "", "12345"});
-    EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "E");
+    EXPECT_EQ(run.bytes.substr(0, 2),
+              "\x1B"
+              "E");
     EXPECT_EQ(dir.read("corvane.set"), "1234" + std::string(124, '\0'));
     run = runPrint(dir, {"1", "1", "1", "", "-5"});
     EXPECT_EQ(dir.read("corvane.set").substr(0, 4), "-5  ");
 
     run = runPrint(dir, {"1", "1", "1", "", "150"});
-    EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "E");
+    EXPECT_EQ(run.bytes.substr(0, 2),
+              "\x1B"
+              "E");
     EXPECT_EQ(dir.read("corvane.set").substr(0, 4), "150 ");
     run = runPrint(dir, {});
-    EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "E") << "a stored 150 still sends 69";
+    EXPECT_EQ(run.bytes.substr(0, 2),
+              "\x1B"
+              "E")
+        << "a stored 150 still sends 69";
     EXPECT_NE(run.screen.find("Or press <enter> to use default code of 150 "), std::string::npos);
 
     run = runPrint(dir, {"1", "1", "1", "", "0.4"});
@@ -309,7 +332,11 @@ TEST(PrinterCode, AStoredCodeIsOfferedOnTheNextRunAndTheFileHoldsItsRecord) {
 }
 
 TEST(PrintOptions, TheQuestionCountIsRefusedOutOfRangeAndRoundedToEven) {
-    struct Case { std::vector<std::string> lines; int count; int beeps; };
+    struct Case {
+        std::vector<std::string> lines;
+        int count;
+        int beeps;
+    };
     const Case cases[] = {
         {{"2.5"}, 2, 0},
         {{"1.5"}, 2, 0},

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "console/headless/headless.hpp"
 #include "console/tests/error_of.hpp"
@@ -21,9 +21,7 @@ namespace {
 using testing::QuizDirectory;
 
 // Runs the quiz until it waits for a key the script does not have, and leaves the screen there.
-void runUntilKeysRunOut(console::HeadlessMachine& m) {
-    EXPECT_THROW(runQuiz(m.console), console::ScriptExhausted);
-}
+void runUntilKeysRunOut(console::HeadlessMachine& m) { EXPECT_THROW(runQuiz(m.console), console::ScriptExhausted); }
 
 TEST(Title, TheAnimationEndsWithTheFramedLogoAndTheVersionBox) {
     console::HeadlessMachine m{std::filesystem::temp_directory_path()};
@@ -95,9 +93,14 @@ TEST(StartUp, MenuShowsAndRefusesOtherKeys) {
 }
 
 TEST(StartUp, TheCommandTailChoosesColoursAndSound) {
-    struct Case { std::string tail; int textAttr; int boxAttr; bool sound; };
-    const Case cases[] = {{"", 0x1F, 0x1E, false},     {"c", 0x07, 0x07, false},   {"s", 0x1F, 0x1E, true},
-                          {"/cs", 0x07, 0x07, true},   {"SC", 0x07, 0x07, true},   {"/color", 0x07, 0x07, false}};
+    struct Case {
+        std::string tail;
+        int textAttr;
+        int boxAttr;
+        bool sound;
+    };
+    const Case cases[] = {{"", 0x1F, 0x1E, false},   {"c", 0x07, 0x07, false}, {"s", 0x1F, 0x1E, true},
+                          {"/cs", 0x07, 0x07, true}, {"SC", 0x07, 0x07, true}, {"/color", 0x07, 0x07, false}};
     for (const Case& c : cases) {
         QuizDirectory dir("tail");
         char program[] = "corvane";
@@ -113,7 +116,10 @@ TEST(StartUp, TheCommandTailChoosesColoursAndSound) {
 }
 
 TEST(StartUp, KeysTypedDuringTheTitleEndTheWaitAndUpToTenMoreAreDiscardedAtTheMenu) {
-    struct Case { int extraKeys; bool reachesMenu; };
+    struct Case {
+        int extraKeys;
+        bool reachesMenu;
+    };
     for (const Case c : {Case{4, false}, Case{10, false}, Case{11, true}}) {
         QuizDirectory dir("typeahead");
         console::HeadlessMachine m{dir.path()};
@@ -154,7 +160,10 @@ TEST(Title, MonochromeKeepsTheRedFrameAndTheBlueShadow) {
 }
 
 TEST(StartUp, AMissingOrWrongSizedCategoryFileShowsTheMissingFilesScreen) {
-    struct Case { std::string name; long long size; };
+    struct Case {
+        std::string name;
+        long long size;
+    };
     const Case cases[] = {{"absent", -1}, {"short", 25679}, {"long", 25681}};
     for (const Case& c : cases) {
         QuizDirectory dir("missing-" + c.name);
@@ -202,8 +211,8 @@ TEST_F(Drawing, AutomaticDrawsNeverRepeatAndKeepLevelOne) {
         EXPECT_TRUE(drawn.insert({quiz.game.currentCategory, quiz.game.currentRecord}).second) << "draw " << i;
         EXPECT_EQ(quiz.game.currentLevel, 1);
         EXPECT_EQ(quiz.game.questionCount, i);
-        const std::string expected = "Question " + std::to_string(quiz.game.currentCategory) + "-" +
-                                     std::to_string(quiz.game.currentRecord);
+        const std::string expected =
+            "Question " + std::to_string(quiz.game.currentCategory) + "-" + std::to_string(quiz.game.currentRecord);
         ASSERT_EQ(quiz.game.currentQuestion.question, testing::padded(expected, 80));
     }
     std::set<int> categories;
@@ -242,7 +251,8 @@ TEST_F(Drawing, ManualDrawsStayInTheirLevelAndTheThirtiethShowsTheDepletionScree
         EXPECT_TRUE(records.insert(game.currentRecord).second) << "draw " << draw;
         EXPECT_EQ(game.questionCount, draw);
     }
-    EXPECT_THROW(drawManualQuestion(quiz, {askQuestion, endGame}), console::ScriptExhausted) << "waits on the depletion screen";
+    EXPECT_THROW(drawManualQuestion(quiz, {askQuestion, endGame}), console::ScriptExhausted)
+        << "waits on the depletion screen";
     EXPECT_EQ(game.questionCount, 29) << "the depleting draw is not counted";
     EXPECT_EQ(game.levelDrawCount[2][3], 30);
     EXPECT_EQ(m.text(12, 1, 54), "You have depleted category  2  at difficulty level  3 ");

@@ -13,9 +13,9 @@
 
 #include <unistd.h>
 
-#include "console/music.hpp"
 #include "console/devices/sound_outputs.hpp"
 #include "console/devices/synth.hpp"
+#include "console/music.hpp"
 #include "quiz/play/tunes.hpp"
 
 namespace console {
@@ -39,8 +39,8 @@ std::vector<std::int16_t> readWav(const fs::path& path) {
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(le32(b, 4), b.size() - 8);
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(le16(b, 20), 1);      // PCM
-    EXPECT_EQ(le16(b, 22), 1);      // mono
+    EXPECT_EQ(le16(b, 20), 1);  // PCM
+    EXPECT_EQ(le16(b, 22), 1);  // mono
     EXPECT_EQ(le32(b, 24), 44100u);
     EXPECT_EQ(le16(b, 34), 16);
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
@@ -152,9 +152,8 @@ void expectHeard(const std::string& name, const Played& played, const std::vecto
 class WavRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("sound_tests_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("sound_tests_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -53,8 +53,8 @@ Launch frozenAt(const std::string& program, const std::string& dateTime, const f
     launch.directory = directory;
     const char* asan = std::getenv("ASAN_OPTIONS");
     launch.environment = {"FAKETIME_DONT_FAKE_MONOTONIC=1", "CORVANE_AUDIO=none",
-                        // faketime is preloaded ahead of a sanitizer build's runtime.
-                        "ASAN_OPTIONS=verify_asan_link_order=0" + (asan ? ":" + std::string(asan) : "")};
+                          // faketime is preloaded ahead of a sanitizer build's runtime.
+                          "ASAN_OPTIONS=verify_asan_link_order=0" + (asan ? ":" + std::string(asan) : "")};
     return launch;
 }
 
@@ -73,15 +73,16 @@ void expectSameScreen(ProgramPty& program, const std::string& golden) {
     const fs::path kept = fs::path(E2E_ACTUAL_DIR) / (golden + ".txt");
     fs::create_directories(kept.parent_path());
     std::ofstream(kept, std::ios::binary | std::ios::trunc) << actual;
-    ADD_FAILURE() << golden << ": the screen differs from " << goldenPath(golden) << " (the screen shown is in "
-                  << kept << ")" << goldenDifferences(*expected, actual);
+    ADD_FAILURE() << golden << ": the screen differs from " << goldenPath(golden) << " (the screen shown is in " << kept
+                  << ")" << goldenDifferences(*expected, actual);
 }
 
 // The same; remaking, waits for `ready` and then for quiet, and keeps the screen as the golden.
 void expectScreen(ProgramPty& program, const std::string& golden, std::string_view ready) {
     if (!remaking()) return expectSameScreen(program, golden);
     ASSERT_TRUE(program.waitUntil([&] { return program.shows(ready); }, ScreenTimeout))
-        << golden << ": never showed \"" << ready << "\"\n" << program.capture().text();
+        << golden << ": never showed \"" << ready << "\"\n"
+        << program.capture().text();
     program.waitForQuiet(300ms, ScreenTimeout);
     writeGolden(golden, goldenText(program.capture()));
 }
@@ -89,7 +90,8 @@ void expectScreen(ProgramPty& program, const std::string& golden, std::string_vi
 // Waits for a screen between the goldens, one the flow passes through.
 void waitFor(ProgramPty& program, std::string_view text) {
     ASSERT_TRUE(program.waitUntil([&] { return program.shows(text); }, ScreenTimeout))
-        << "never showed \"" << text << "\"\n" << program.capture().text();
+        << "never showed \"" << text << "\"\n"
+        << program.capture().text();
 }
 
 class QuizDirectory {

@@ -96,7 +96,8 @@ ProgramPty::ProgramPty(const Launch& launch) {
     vterm_set_utf8(vt_, 1);
     // What the emulator answers (the cursor position asked at start-up) goes back to the program.
     vterm_output_set_callback(
-        vt_, [](const char* bytes, std::size_t length, void* user) {
+        vt_,
+        [](const char* bytes, std::size_t length, void* user) {
             writeAll(static_cast<ProgramPty*>(user)->master_, std::string_view(bytes, length));
         },
         this);

@@ -19,7 +19,7 @@ namespace e2e {
 // What the emulator shows: each cell's glyph and its colours as the PC attribute byte
 // (blink << 7 | background << 4 | foreground), and the cursor.
 struct ScreenCapture {
-    std::vector<std::u32string> glyphs;        // 25 rows of 80
+    std::vector<std::u32string> glyphs;          // 25 rows of 80
     std::vector<std::vector<unsigned>> colours;  // 25 rows of 80
     int cursorRow = 1;
     int cursorColumn = 1;

@@ -120,8 +120,8 @@ TEST(ParseReference, TellsAFullNameFromAnAbbreviation) {
     // A span names only its ends.
     parsed = parseReference("Ruth 2-Song 1", table);
     EXPECT_TRUE(parsed.span);
-    EXPECT_EQ(parsed.spellings, (std::vector<BookSpelling>{BookSpelling::Full, BookSpelling::Unnamed,
-                                                           BookSpelling::Abbreviated}));
+    EXPECT_EQ(parsed.spellings,
+              (std::vector<BookSpelling>{BookSpelling::Full, BookSpelling::Unnamed, BookSpelling::Abbreviated}));
 }
 
 TEST(ParseReference, SaysWhatIsWrong) {

@@ -50,8 +50,8 @@ struct SegmentParse {
 
 // The chapters and verses after a book's name: " 3", " 1-3", " 3:4", " 3:4-9" or " 3:4-5:2"; `pos`
 // moves past them. wholeChapters tells whether verses were named.
-bool parseChapters(const std::string& text, std::size_t& pos, const std::string& name, Segment& s,
-                   bool& wholeChapters, std::string& error) {
+bool parseChapters(const std::string& text, std::size_t& pos, const std::string& name, Segment& s, bool& wholeChapters,
+                   std::string& error) {
     wholeChapters = true;
     ++pos;  // the blank after the name
     if (!readNumber(text, pos, s.firstChapter)) {
@@ -233,7 +233,8 @@ ParsedReference parseReference(const std::string& text, const VerseTable& table)
 }
 
 VerseRange rangeOf(const VerseTable& table, const Segment& s) {
-    return {verseIndex(table, s.book, s.firstChapter, s.firstVerse), verseIndex(table, s.book, s.lastChapter, s.lastVerse)};
+    return {verseIndex(table, s.book, s.firstChapter, s.firstVerse),
+            verseIndex(table, s.book, s.lastChapter, s.lastVerse)};
 }
 
 ParsedSpan parseSpan(const std::string& text, const VerseTable& table) {

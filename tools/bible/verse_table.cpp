@@ -69,10 +69,11 @@ std::optional<VerseTable> parseVerseTable(std::string_view text, std::string& er
         if (line.empty() || line[0] == '#') continue;
         const std::vector<std::string_view> f = split(line, '\t');
         Chapter c;
-        if ((f.size() != 4 && f.size() != 6) || !parseWholeNumber(f[0], c.book) ||
-            !parseWholeNumber(f[2], c.chapter) || !parseWholeNumber(f[3], c.verses)) {
-            return fail("expected book number, name, chapter, verses (and the words of each verse and "
-                        "the verses that open a passage) separated by tabs");
+        if ((f.size() != 4 && f.size() != 6) || !parseWholeNumber(f[0], c.book) || !parseWholeNumber(f[2], c.chapter) ||
+            !parseWholeNumber(f[3], c.verses)) {
+            return fail(
+                "expected book number, name, chapter, verses (and the words of each verse and "
+                "the verses that open a passage) separated by tabs");
         }
         const std::string name(f[1]);
         if (c.book > BookCount) return fail("book number " + std::string(f[0]) + " beyond 66");

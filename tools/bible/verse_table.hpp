@@ -10,8 +10,8 @@
 namespace bible {
 
 struct Chapter {
-    int book = 0;        // 1..66
-    int chapter = 0;     // 1-based within the book
+    int book = 0;     // 1..66
+    int chapter = 0;  // 1-based within the book
     int verses = 0;
     int firstVerse = 0;  // the table-wide number of its verse 1
 };

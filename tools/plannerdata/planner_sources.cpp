@@ -158,7 +158,8 @@ Compiled compileDays(std::string_view source, Extent extent) {
         if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
         std::optional<std::string>& slot = key == "heading" ? day->heading : day->text;
         if (slot) {
-            refusals.push_back({lineNumber, "day " + std::to_string(day->number) + " has a second " + std::string(key)});
+            refusals.push_back(
+                {lineNumber, "day " + std::to_string(day->number) + " has a second " + std::string(key)});
             continue;
         }
         auto converted = toCp437(value, key, lineNumber, refusals);

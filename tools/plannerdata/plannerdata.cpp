@@ -45,7 +45,8 @@ bool readFile(const std::string& path, std::string& text) {
 }
 
 bool report(const std::string& path, const Compiled& compiled) {
-    for (const auto& refusal : compiled.refusals) std::cerr << path << ':' << refusal.line << ": " << refusal.reason << '\n';
+    for (const auto& refusal : compiled.refusals)
+        std::cerr << path << ':' << refusal.line << ": " << refusal.reason << '\n';
     return compiled.ok();
 }
 

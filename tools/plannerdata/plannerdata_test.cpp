@@ -31,11 +31,13 @@ std::string yearOfReadings(int count = YearDays) {
 
 TEST(PlannerDataDays, AValidYearCompilesToItsRecords) {
     const std::string source = "# a comment\n\n" + yearOfDays([](int n, std::string& heading, std::string& text) {
-        if (n == 2) heading = "Psalm 23*";
-        if (n == 3) heading = "Nineteen characters*";  // the star at position 20, the last one allowed
-        if (n == 4) text = " Kept: only one blank after the colon is dropped.";
-        if (n == 5) heading = "Caf\u00e9 \u00bd";         // UTF-8 in, code page 437 out
-    });
+                                   if (n == 2) heading = "Psalm 23*";
+                                   if (n == 3)
+                                       heading =
+                                           "Nineteen characters*";  // the star at position 20, the last one allowed
+                                   if (n == 4) text = " Kept: only one blank after the colon is dropped.";
+                                   if (n == 5) heading = "Caf\u00e9 \u00bd";  // UTF-8 in, code page 437 out
+                               });
     const Compiled compiled = compileDays(source);
     ASSERT_TRUE(compiled.ok()) << compiled.refusals.front().line << ": " << compiled.refusals.front().reason;
     ASSERT_EQ(compiled.bytes.size(), 366u * 200u);
@@ -54,10 +56,13 @@ TEST(PlannerDataDays, RefusesWithLineAndReason) {
         int line;
         const char* reason;
     };
-    const std::string fiveThirties = std::string(30, 'a') + ' ' + std::string(30, 'b') + ' ' + std::string(30, 'c') + ' ' +
-                                     std::string(30, 'd') + ' ' + std::string(30, 'e');
+    const std::string fiveThirties = std::string(30, 'a') + ' ' + std::string(30, 'b') + ' ' + std::string(30, 'c') +
+                                     ' ' + std::string(30, 'd') + ' ' + std::string(30, 'e');
     const Case cases[] = {
-        {"a heading of 41 characters", [](int n, std::string& h, std::string&) { if (n == 5) h = std::string(41, 'h'); },
+        {"a heading of 41 characters",
+         [](int n, std::string& h, std::string&) {
+             if (n == 5) h = std::string(41, 'h');
+         },
          14, "heading: 41 characters, at most 40"},
         {"a text of 161 characters",
          [](int n, std::string&, std::string& t) {
@@ -67,19 +72,40 @@ TEST(PlannerDataDays, RefusesWithLineAndReason) {
              t += "s";
          },
          15, "text: 161 characters, at most 160"},
-        {"a text that breaks into a fifth line", [&](int n, std::string&, std::string& t) { if (n == 5) t = fiveThirties; },
+        {"a text that breaks into a fifth line",
+         [&](int n, std::string&, std::string& t) {
+             if (n == 5) t = fiveThirties;
+         },
          15, "text: does not fit four screen lines; line 4 would hold 67 characters, at most 50"},
-        {"a word with nowhere to break", [](int n, std::string&, std::string& t) { if (n == 5) t = "A " + std::string(50, 'x'); },
+        {"a word with nowhere to break",
+         [](int n, std::string&, std::string& t) {
+             if (n == 5) t = "A " + std::string(50, 'x');
+         },
          15, "text: a word of 50 characters or more has nowhere to break"},
-        {"a star at position 25", [](int n, std::string& h, std::string&) { if (n == 5) h = "Psalm 23: the shepherd's*"; },
+        {"a star at position 25",
+         [](int n, std::string& h, std::string&) {
+             if (n == 5) h = "Psalm 23: the shepherd's*";
+         },
          14, "heading: a \"*\" at position 25 marks nothing; it must stand within the first 20 characters"},
-        {"a star with nothing before it", [](int n, std::string& h, std::string&) { if (n == 5) h = "  *Week one"; },
+        {"a star with nothing before it",
+         [](int n, std::string& h, std::string&) {
+             if (n == 5) h = "  *Week one";
+         },
          14, "heading: nothing stands before the \"*\", so the heading shows empty"},
-        {"a missing day", [](int n, std::string& h, std::string&) { if (n == 5) h = "-"; },
+        {"a missing day",
+         [](int n, std::string& h, std::string&) {
+             if (n == 5) h = "-";
+         },
          13, "day 5 expected here, found day 6"},
-        {"a character outside code page 437", [](int n, std::string&, std::string& t) { if (n == 5) t = "Peace \u262e be with you."; },
+        {"a character outside code page 437",
+         [](int n, std::string&, std::string& t) {
+             if (n == 5) t = "Peace \u262e be with you.";
+         },
          15, "text: the character at byte 7 is not in code page 437"},
-        {"a control character", [](int n, std::string& h, std::string&) { if (n == 5) h = "Tab\there"; },
+        {"a control character",
+         [](int n, std::string& h, std::string&) {
+             if (n == 5) h = "Tab\there";
+         },
          14, "heading: the character at byte 4 is not in code page 437"},
     };
     for (const Case& c : cases) {
@@ -103,8 +129,10 @@ TEST(PlannerDataDays, RefusesABrokenStructure) {
         {"a second heading", "day 1\nheading: One\nheading: Two\ntext: T\n", 3, "day 1 has a second heading"},
         {"a heading before any day", "heading: Lost\n", 1, "heading: comes before any \"day N\""},
         {"an unknown line", "day 1\nheadline: One\n", 2, "expected \"day N\", \"heading:\" or \"text:\""},
-        {"a day past the year", yearOfDays() + "day 367\nheading: Extra\ntext: More.\n", 1099, "day 367 is past the end of the year"},
-        {"a year cut short", "day 1\nheading: One\ntext: T\n", 3, "the file stops after day 1; days 1 to 366 are needed"},
+        {"a day past the year", yearOfDays() + "day 367\nheading: Extra\ntext: More.\n", 1099,
+         "day 367 is past the end of the year"},
+        {"a year cut short", "day 1\nheading: One\ntext: T\n", 3,
+         "the file stops after day 1; days 1 to 366 are needed"},
     };
     for (const Case& c : cases) {
         const Compiled compiled = compileDays(c.source);
@@ -149,14 +177,15 @@ TEST(PlannerDataReadings, CompilesExactlyAYearOfShortReferences) {
 struct HeadingFixture {
     bible::VerseTable table;
     std::string readings = "Ruth 1:1-2\nRuth 1:3-4\nRuth 2\nPsalm 1\nPsalm 2\nPsalm 3:1-2\nPsalm 3:3-4\nObadiah\n";
-    std::vector<std::string> headings{"Ruth 1:1 - In Moab",   "Ruth 1:4 - Orpah",    "Ruth 2:2 - Gleaning",
-                                      "Psalm 1:1 - Blessed",  "Psalm 2:1 - Why",     "Psalm 3:2 - Many",
-                                      "Ruth 1-Psalm 3*",      "Obadiah 1:4 - Eagle"};
+    std::vector<std::string> headings{"Ruth 1:1 - In Moab",  "Ruth 1:4 - Orpah",   "Ruth 2:2 - Gleaning",
+                                      "Psalm 1:1 - Blessed", "Psalm 2:1 - Why",    "Psalm 3:2 - Many",
+                                      "Ruth 1-Psalm 3*",     "Obadiah 1:4 - Eagle"};
     HeadingFixture() {
         std::string error;
-        table = *bible::parseVerseTable("8\tRuth\t1\t4\n8\tRuth\t2\t3\n19\tPsalms\t1\t2\n19\tPsalms\t2\t3\n"
-                                        "19\tPsalms\t3\t4\n31\tObadiah\t1\t5\n",
-                                        error);
+        table = *bible::parseVerseTable(
+            "8\tRuth\t1\t4\n8\tRuth\t2\t3\n19\tPsalms\t1\t2\n19\tPsalms\t2\t3\n"
+            "19\tPsalms\t3\t4\n31\tObadiah\t1\t5\n",
+            error);
     }
     // Day n's heading stands on line 3n - 1.
     std::string days() const {
@@ -190,10 +219,10 @@ TEST(PlannerDataHeadings, PauseDaysNameASpanOfTheirWeekAndOtherDaysAVerseOfTheir
         {"a pause day without its star", 7, "Ruth 1-Psalm 3", "day 7 is a pause day: its heading must end in \"*\"",
          true},
         {"a star on an ordinary day", 3, "Ruth 2*", "day 3 is not a pause day: its heading must not hold \"*\"", true},
-        {"a verse of the day before", 2, "Ruth 1:1 - In Moab", "day 2: \"Ruth 1:1\" is not in the day's reading, Ruth 1:3-4",
-         false},
-        {"a verse running past the reading", 4, "Psalms 1:2-2:1 - On", "day 4: \"Psalms 1:2-2:1\" is not in the day's reading",
-         false},
+        {"a verse of the day before", 2, "Ruth 1:1 - In Moab",
+         "day 2: \"Ruth 1:1\" is not in the day's reading, Ruth 1:3-4", false},
+        {"a verse running past the reading", 4, "Psalms 1:2-2:1 - On",
+         "day 4: \"Psalms 1:2-2:1\" is not in the day's reading", false},
         {"no verse", 4, "Blessed is the man", "day 4: the heading names no verse before \" - \"", false},
     };
     for (const Case& c : cases) {

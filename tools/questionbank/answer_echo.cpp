@@ -11,11 +11,10 @@ namespace {
 
 // Words that say nothing about an answer, however often they repeat.
 constexpr std::array<std::string_view, 52> CommonWords = {
-    "the",  "and",   "for",   "from",  "with",  "his",  "her",   "hers",  "him",  "its",   "their",
-    "them", "they",  "she",   "who",   "whom",  "whose", "which", "what",  "when", "where", "why",
-    "how",  "was",   "were",  "are",   "been",  "did",   "does",  "had",   "has",  "have",  "this",
-    "that", "these", "those", "not",   "all",   "one",   "unto",  "upon",  "into", "out",   "thy",
-    "thee", "thou",  "lord",  "god",   "said",  "say",   "says",  "made",
+    "the",  "and",  "for",  "from",  "with",  "his",  "her",  "hers",  "him",   "its",   "their", "them", "they",
+    "she",  "who",  "whom", "whose", "which", "what", "when", "where", "why",   "how",   "was",   "were", "are",
+    "been", "did",  "does", "had",   "has",   "have", "this", "that",  "these", "those", "not",   "all",  "one",
+    "unto", "upon", "into", "out",   "thy",   "thee", "thou", "lord",  "god",   "said",  "say",   "says", "made",
 };
 
 // Endings that make another form of the same word: plurals, peoples, verb forms.
@@ -55,7 +54,8 @@ std::vector<std::string> stems(const std::string& word) {
             out.push_back(word.substr(0, word.size() - ending.size()));
         }
     }
-    if (word.size() >= 6 && word.compare(word.size() - 3, 3, "ies") == 0) out.push_back(word.substr(0, word.size() - 3) + "y");
+    if (word.size() >= 6 && word.compare(word.size() - 3, 3, "ies") == 0)
+        out.push_back(word.substr(0, word.size() - 3) + "y");
     return out;
 }
 

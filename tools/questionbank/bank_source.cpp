@@ -202,7 +202,8 @@ std::string referenceProblem(std::string_view reference, const bible::VerseTable
     std::size_t i = 0;
     for (int b = 1; b <= bible::BookCount; ++b) {
         const std::string_view form = bible::bookAbbreviation(b);
-        if (reference.size() > form.size() && reference.substr(0, form.size()) == form && reference[form.size()] == ' ') {
+        if (reference.size() > form.size() && reference.substr(0, form.size()) == form &&
+            reference[form.size()] == ' ') {
             book = b;
             i = form.size() + 1;
             break;
@@ -279,17 +280,17 @@ std::vector<Problem> checkBank(const std::vector<NamedBank>& bank, const bible::
                 const int low = static_cast<int>(letters.size()) / 4;
                 const int high = (static_cast<int>(letters.size()) + 3) / 4;
                 if (count < low || count > high) {
-                    problems.push_back({file.file, levelLine, "level " + std::to_string(level) + " has the answer " +
-                                                                  std::string(1, letter) + " " + std::to_string(count) +
-                                                                  " times; spread the letters evenly"});
+                    problems.push_back({file.file, levelLine,
+                                        "level " + std::to_string(level) + " has the answer " + std::string(1, letter) +
+                                            " " + std::to_string(count) + " times; spread the letters evenly"});
                 }
             }
             for (std::size_t k = 2; k < letters.size(); ++k) {
                 if (letters[k] == letters[k - 1] && letters[k] == letters[k - 2]) {
-                    problems.push_back({file.file, levelLine, "level " + std::to_string(level) +
-                                                                  " has three answers " + std::string(1, letters[k]) +
-                                                                  " in a row (questions " + std::to_string(k - 1) +
-                                                                  "-" + std::to_string(k + 1) + ")"});
+                    problems.push_back({file.file, levelLine,
+                                        "level " + std::to_string(level) + " has three answers " +
+                                            std::string(1, letters[k]) + " in a row (questions " +
+                                            std::to_string(k - 1) + "-" + std::to_string(k + 1) + ")"});
                 }
             }
             // A cycle of two to four letters kept up for eight answers is a pattern a player sees.
@@ -300,10 +301,10 @@ std::vector<Problem> checkBank(const std::vector<NamedBank>& bank, const bible::
                         cycle = letters[k] == letters[k - period];
                     }
                     if (cycle) {
-                        problems.push_back({file.file, levelLine, "level " + std::to_string(level) +
-                                                                      " repeats a cycle of " + std::to_string(period) +
-                                                                      " answer letters from question " +
-                                                                      std::to_string(start + 1)});
+                        problems.push_back({file.file, levelLine,
+                                            "level " + std::to_string(level) + " repeats a cycle of " +
+                                                std::to_string(period) + " answer letters from question " +
+                                                std::to_string(start + 1)});
                         break;
                     }
                 }
@@ -320,7 +321,8 @@ std::string fixtureCategory(int category) {
         const std::string where = std::to_string(category) + "-" + std::to_string(r);
         q.level = (r - 1) / PerLevel + 1;
         q.question = "Question " + where;
-        for (int c = 0; c < quiz::ChoiceCount; ++c) q.choices[c] = std::string("Choice ") + static_cast<char>('a' + c) + " of " + where;
+        for (int c = 0; c < quiz::ChoiceCount; ++c)
+            q.choices[c] = std::string("Choice ") + static_cast<char>('a' + c) + " of " + where;
         q.answer = static_cast<char>('a' + (r - 1) % quiz::ChoiceCount);
         q.reference = "Ref " + std::to_string(category) + ":" + std::to_string(r);
         questions.push_back(q);

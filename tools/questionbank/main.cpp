@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
         const auto found = questionbank::checkBank(bank, *verses);
         problems.insert(problems.end(), found.begin(), found.end());
         if (echoes) {
-            for (const auto& echo : questionbank::listAnswerEchoes(bank)) std::cout << "warning: " << echo.text() << "\n";
+            for (const auto& echo : questionbank::listAnswerEchoes(bank))
+                std::cout << "warning: " << echo.text() << "\n";
         }
         if (problems.empty()) std::cout << "question bank: " << bank.size() << " files pass every check\n";
         return report(problems);

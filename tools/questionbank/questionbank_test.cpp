@@ -48,7 +48,12 @@ TEST(QuestionSource, AValidSourceCompilesToTheFixedRecordsAndBack) {
 
 TEST(QuestionSource, RefusalsNameTheLineAndTheReason) {
     // Line 3 is the first "q:", 4-7 its choices, 8 the answer, 9 the reference.
-    struct Case { int line; std::string replacement; int reportedLine; std::string reason; };
+    struct Case {
+        int line;
+        std::string replacement;
+        int reportedLine;
+        std::string reason;
+    };
     const Case cases[] = {
         {3, "q: " + std::string(81, 'x'), 3, "longer than its width of 80"},
         {4, "a: " + std::string(31, 'x'), 4, "longer than its width of 30"},
@@ -91,16 +96,19 @@ bible::VerseTable verses() {
 TEST(BankCheck, ReferencesMustNameAnExistingVerse) {
     const bible::VerseTable table = verses();
     ASSERT_EQ(table.books.size(), 66u);
-    struct Case { const char* reference; bool good; };
+    struct Case {
+        const char* reference;
+        bool good;
+    };
     const Case cases[] = {
-        {"Gen. 6:14", true},    {"1 Sam. 17:49", true}, {"Song 2:1", true},     {"Rev. 21:21", true},
-        {"Ps. 119:176", true},  {"Ps. 119:177", false}, {"Jude 1:25", true},    {"Jude 2:1", false},
-        {"Gen. 50:26", true},   {"Gen. 51:1", false},   {"Gen 6:14", false},    {"Gen. 6", false},
+        {"Gen. 6:14", true},    {"1 Sam. 17:49", true},  {"Song 2:1", true},      {"Rev. 21:21", true},
+        {"Ps. 119:176", true},  {"Ps. 119:177", false},  {"Jude 1:25", true},     {"Jude 2:1", false},
+        {"Gen. 50:26", true},   {"Gen. 51:1", false},    {"Gen 6:14", false},     {"Gen. 6", false},
         {"Gen. 6:14-16", true}, {"Gen. 6:16-14", false}, {"Genesis 6:14", false}, {"Obad. 1:21", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(referenceProblem(c.reference, table).empty(), c.good) << c.reference << ": "
-                                                                          << referenceProblem(c.reference, table);
+        EXPECT_EQ(referenceProblem(c.reference, table).empty(), c.good)
+            << c.reference << ": " << referenceProblem(c.reference, table);
     }
 }
 

@@ -63,9 +63,9 @@ std::vector<PlanProblem> checkPlan(const VerseTable& table, const std::vector<st
                 first = {line, parsed.spellings[k]};
             } else if (first.how != parsed.spellings[k]) {
                 const bool full = first.how == bible::BookSpelling::Full;
-                report("spells " + std::string(bible::fullBookName(s.book)) + " two ways: " +
-                       (full ? "in full" : "abbreviated") + " on line " + std::to_string(first.line) + ", " +
-                       (full ? "abbreviated" : "in full") + " here");
+                report("spells " + std::string(bible::fullBookName(s.book)) +
+                       " two ways: " + (full ? "in full" : "abbreviated") + " on line " + std::to_string(first.line) +
+                       ", " + (full ? "abbreviated" : "in full") + " here");
             }
             const auto [from, to] = bible::rangeOf(table, s);
             if (readingStart < 0) readingStart = from;
@@ -108,8 +108,8 @@ std::vector<PlanProblem> checkPlan(const VerseTable& table, const std::vector<st
         problems.push_back({0, "never reads " + bible::describeRange(table, next, table.totalVerses - 1)});
     }
     if (static_cast<int>(readings.size()) != expectedReadings) {
-        problems.push_back({0, "has " + std::to_string(readings.size()) + " readings, expected " +
-                                   std::to_string(expectedReadings)});
+        problems.push_back(
+            {0, "has " + std::to_string(readings.size()) + " readings, expected " + std::to_string(expectedReadings)});
     }
     if (problems.empty() && table.hasWords()) {
         const PlanStats stats = measurePlan(table, inOrder);
@@ -141,7 +141,8 @@ PlanStats measurePlan(const VerseTable& table, const std::vector<Reading>& readi
         const bible::Chapter& end = table.chapters[bible::chapterOfVerse(table, r.last)];
         const bool endsInside = r.last != end.firstVerse + end.verses - 1;
         if (endsInside) ++stats.chapterSplits;
-        if (endsInside || table.chapters[bible::chapterOfVerse(table, r.first)].firstVerse != r.first) ++stats.partChapters;
+        if (endsInside || table.chapters[bible::chapterOfVerse(table, r.first)].firstVerse != r.first)
+            ++stats.partChapters;
     }
     if (!stats.lengths.empty()) {
         stats.shortest = *std::min_element(stats.lengths.begin(), stats.lengths.end());
@@ -155,8 +156,8 @@ std::vector<Reading> readingsOf(const VerseTable& table, const std::vector<std::
     for (const std::string& text : plan) {
         const bible::ParsedReference parsed = bible::parseReference(text, table);
         if (parsed.segments.empty()) continue;
-        readings.push_back({bible::rangeOf(table, parsed.segments.front()).first,
-                            bible::rangeOf(table, parsed.segments.back()).last});
+        readings.push_back(
+            {bible::rangeOf(table, parsed.segments.front()).first, bible::rangeOf(table, parsed.segments.back()).last});
     }
     return readings;
 }

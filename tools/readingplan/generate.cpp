@@ -42,7 +42,9 @@ Candidates findCandidates(const VerseTable& table, const std::vector<int>& weigh
     Candidates c;
     const int total = table.totalVerses;
     c.prefix.assign(static_cast<std::size_t>(total) + 1, 0);
-    for (int v = 0; v < total; ++v) c.prefix[static_cast<std::size_t>(v) + 1] = c.prefix[static_cast<std::size_t>(v)] + weights[static_cast<std::size_t>(v)];
+    for (int v = 0; v < total; ++v)
+        c.prefix[static_cast<std::size_t>(v) + 1] =
+            c.prefix[static_cast<std::size_t>(v)] + weights[static_cast<std::size_t>(v)];
     c.first.assign(c.prefix.size(), 0);
     c.offset.assign(c.prefix.size() + 1, 0);
     for (int p = 0; p <= total; ++p) {
@@ -88,8 +90,8 @@ struct Solution {
 };
 
 // The cheapest plan whose readings all weigh between `shortest` and `longest`.
-void solveWindow(const Candidates& c, const std::vector<double>& cut, int count, double mean, int shortest,
-                 int longest, Solution& scratch) {
+void solveWindow(const Candidates& c, const std::vector<double>& cut, int count, double mean, int shortest, int longest,
+                 Solution& scratch) {
     const int total = static_cast<int>(c.prefix.size()) - 1;
     const std::size_t width = static_cast<std::size_t>(total) + 1;
     const long long all = c.prefix.back();
@@ -99,8 +101,10 @@ void solveWindow(const Candidates& c, const std::vector<double>& cut, int count,
     for (int d = 1; d <= count; ++d) {
         std::fill(next.begin(), next.end(), Infinity);
         // Where reading d can end and still leave the rest a place in the window.
-        const long long low = std::max<long long>(static_cast<long long>(d) * shortest, all - static_cast<long long>(count - d) * longest);
-        const long long high = std::min<long long>(static_cast<long long>(d) * longest, all - static_cast<long long>(count - d) * shortest);
+        const long long low = std::max<long long>(static_cast<long long>(d) * shortest,
+                                                  all - static_cast<long long>(count - d) * longest);
+        const long long high = std::min<long long>(static_cast<long long>(d) * longest,
+                                                   all - static_cast<long long>(count - d) * shortest);
         for (int p = firstAtLeast(c.prefix, low); p <= total && c.prefix[static_cast<std::size_t>(p)] <= high; ++p) {
             const long long end = c.prefix[static_cast<std::size_t>(p)];
             const int from = firstAtLeast(c.prefix, end - longest);

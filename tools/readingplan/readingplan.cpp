@@ -40,7 +40,8 @@ std::optional<VerseTable> loadTable(const std::string& path) {
     if (!table) {
         std::cerr << "readingplan: " << error << "\n";
     } else if (!table->hasWords()) {
-        std::cerr << "readingplan: " << path << " has no word counts; make it with tools/bibletable/make-verse-table.sh\n";
+        std::cerr << "readingplan: " << path
+                  << " has no word counts; make it with tools/bibletable/make-verse-table.sh\n";
         table.reset();
     }
     return table;

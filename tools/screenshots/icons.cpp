@@ -22,39 +22,15 @@ constexpr std::uint8_t FullBlock = 219;
 const std::array<Icon, 2> Icons = {{
     // The quiz: a question mark in the title's red frame.
     {"corvane",
-     {"rrrrrrrrrrrrrrrr",
-      "rbbbbbbbbbbbbbbr",
-      "rbbbbbYYYYbbbbbr",
-      "rbbbbYYYYYYbbbbr",
-      "rbbbYYbbbbYYbbbr",
-      "rbbbYYbbbbYYbbbr",
-      "rbbbbbbbbYYbbbbr",
-      "rbbbbbbbYYbbbbbr",
-      "rbbbbbbYYbbbbbbr",
-      "rbbbbbbYYbbbbbbr",
-      "rbbbbbbbbbbbbbbr",
-      "rbbbbbbYYbbbbbbr",
-      "rbbbbbbYYbbbbbbr",
-      "rbbbbbbbbbbbbbbr",
-      "rbbbbbbbbbbbbbbr",
+     {"rrrrrrrrrrrrrrrr", "rbbbbbbbbbbbbbbr", "rbbbbbYYYYbbbbbr", "rbbbbYYYYYYbbbbr", "rbbbYYbbbbYYbbbr",
+      "rbbbYYbbbbYYbbbr", "rbbbbbbbbYYbbbbr", "rbbbbbbbYYbbbbbr", "rbbbbbbYYbbbbbbr", "rbbbbbbYYbbbbbbr",
+      "rbbbbbbbbbbbbbbr", "rbbbbbbYYbbbbbbr", "rbbbbbbYYbbbbbbr", "rbbbbbbbbbbbbbbr", "rbbbbbbbbbbbbbbr",
       "rrrrrrrrrrrrrrrr"}},
     // The planner: an open book with a ribbon, in the day screen's light red box.
     {"tolvara",
-     {"RRRRRRRRRRRRRRRR",
-      "RbbbbbbbbbbbbbbR",
-      "RbWWWWWbbWWWWWbR",
-      "RbWWWWWWWWWWWWbR",
-      "RbWbbbWWWWbbbWbR",
-      "RbWWWWWWWWWWWWbR",
-      "RbWbbbbWWbbbbWbR",
-      "RbWWWWWWWWWWWWbR",
-      "RbWbbbWWWWbrbWbR",
-      "RbWWWWWWWWWrWWbR",
-      "RbWbbbbWWbbrbWbR",
-      "RbWWWWWWWWWrWWbR",
-      "RbWWWWWbbWWrWWbR",
-      "RbbbbbbbbbbrbbbR",
-      "RbbbbbbbbbbbbbbR",
+     {"RRRRRRRRRRRRRRRR", "RbbbbbbbbbbbbbbR", "RbWWWWWbbWWWWWbR", "RbWWWWWWWWWWWWbR", "RbWbbbWWWWbbbWbR",
+      "RbWWWWWWWWWWWWbR", "RbWbbbbWWbbbbWbR", "RbWWWWWWWWWWWWbR", "RbWbbbWWWWbrbWbR", "RbWWWWWWWWWrWWbR",
+      "RbWbbbbWWbbrbWbR", "RbWWWWWWWWWrWWbR", "RbWWWWWbbWWrWWbR", "RbbbbbbbbbbrbbbR", "RbbbbbbbbbbbbbbR",
       "RRRRRRRRRRRRRRRR"}},
 }};
 
@@ -62,7 +38,8 @@ console::ScreenModel iconScreen(const Icon& icon) {
     console::ScreenModel screen;
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 16; ++column) {
-            const int top = colourOf(icon, icon.rows[static_cast<std::size_t>(2 * row)].at(static_cast<std::size_t>(column)));
+            const int top =
+                colourOf(icon, icon.rows[static_cast<std::size_t>(2 * row)].at(static_cast<std::size_t>(column)));
             const int bottom =
                 colourOf(icon, icon.rows[static_cast<std::size_t>(2 * row + 1)].at(static_cast<std::size_t>(column)));
             console::Cell& cell = screen.at(row + 1, column + 1);
@@ -75,8 +52,8 @@ console::ScreenModel iconScreen(const Icon& icon) {
             } else if (top < 8) {
                 cell = console::Cell{LowerHalf, console::makeAttribute(bottom, top)};
             } else {
-                throw std::runtime_error(icon.name + ": two bright colours in the cell at row " + std::to_string(row + 1) +
-                                         ", column " + std::to_string(column + 1));
+                throw std::runtime_error(icon.name + ": two bright colours in the cell at row " +
+                                         std::to_string(row + 1) + ", column " + std::to_string(column + 1));
             }
         }
     }

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "console/devices/pdf/pdf_printer.hpp"
-#include "console/devices/printer_ports.hpp"
 #include "console/devices/pdf/pdf_readback.hpp"
 #include "console/devices/pdf/pdf_render.hpp"
+#include "console/devices/printer_ports.hpp"
 #include "console/errors.hpp"
 #include "console/headless/full_disk.hpp"
 #include "console/headless/read_only_dir.hpp"
@@ -89,8 +89,8 @@ TEST(PdfSetting, APathEndingInPdfInAnyCaseIsAPdfFile) {
         const char* setting;
         bool pdf;
     };
-    const Case cases[] = {{"quiz.pdf", true}, {"/tmp/Quiz.PDF", true}, {"a.Pdf", true}, {"pdf", false},
-                          {"quiz.pdf.prn", false}, {"quizpdf", false}, {"", false}};
+    const Case cases[] = {{"quiz.pdf", true},      {"/tmp/Quiz.PDF", true}, {"a.Pdf", true}, {"pdf", false},
+                          {"quiz.pdf.prn", false}, {"quizpdf", false},      {"", false}};
     for (const Case& c : cases) EXPECT_EQ(namesPdfFile(c.setting), c.pdf) << c.setting;
 }
 
@@ -107,7 +107,7 @@ TEST(PaperSize, PapersizeThenThePaperFileThenLetter) {
         double heightPt;
     };
     const Case cases[] = {
-        {"letter", nullptr, 612, 792},  {"A4", none.c_str(), 595, 842},   {"letter", conf.c_str(), 612, 792},
+        {"letter", nullptr, 612, 792},     {"A4", none.c_str(), 595, 842},    {"letter", conf.c_str(), 612, 792},
         {nullptr, conf.c_str(), 595, 842}, {nullptr, none.c_str(), 612, 792}, {"no-such-paper", none.c_str(), 612, 792},
     };
     for (const Case& c : cases) {
@@ -136,8 +136,19 @@ std::string glyphLines() {
 }
 
 TEST_F(PdfPrinterTest, EachPrintedPageIsASheetWithTheSameTextLineByLine) {
-    std::string printout = "\r\n\r\n\x1B" "E   Heading in bold\x1B" "F\r\n\r\n" + glyphLines();
-    for (int i = 0; i < 60; ++i) printout += "\x1B" "4" + std::to_string(i) + "\x1B" "5 " + std::string(80, 'w') + "\r\n";
+    std::string printout =
+        "\r\n\r\n\x1B"
+        "E   Heading in bold\x1B"
+        "F\r\n\r\n" +
+        glyphLines();
+    for (int i = 0; i < 60; ++i)
+        printout +=
+            "\x1B"
+            "4" +
+            std::to_string(i) +
+            "\x1B"
+            "5 " +
+            std::string(80, 'w') + "\r\n";
     for (int i = 0; i < 60; ++i) printout += std::string(static_cast<std::size_t>(i), ' ') + "x\r\n";
     struct Case {
         const char* papersize;
@@ -177,13 +188,28 @@ TEST_F(PdfPrinterTest, EachStyleHasItsFaceAndEachPitchItsWidth) {
     };
     const Case cases[] = {
         {"abcd", "DejaVuSansMono", 24},
-        {"\x1B" "Eabcd", "DejaVuSansMono-Bold", 24},
-        {"\x1B" "4abcd", "DejaVuSansMono-Oblique", 24},
-        {"\x1B" "E\x1B" "4abcd", "DejaVuSansMono-BoldOblique", 24},
-        {"\x1B" "Pabcd", "DejaVuSansMono", 28.8},
-        {"\x1B" "gabcd", "DejaVuSansMono", 19.2},
-        {"\x0F" "abcd", "DejaVuSansMono", 14.4},
-        {"\x1B" "-1abcd", "DejaVuSansMono", 24},
+        {"\x1B"
+         "Eabcd",
+         "DejaVuSansMono-Bold", 24},
+        {"\x1B"
+         "4abcd",
+         "DejaVuSansMono-Oblique", 24},
+        {"\x1B"
+         "E\x1B"
+         "4abcd",
+         "DejaVuSansMono-BoldOblique", 24},
+        {"\x1B"
+         "Pabcd",
+         "DejaVuSansMono", 28.8},
+        {"\x1B"
+         "gabcd",
+         "DejaVuSansMono", 19.2},
+        {"\x0F"
+         "abcd",
+         "DejaVuSansMono", 14.4},
+        {"\x1B"
+         "-1abcd",
+         "DejaVuSansMono", 24},
     };
     PaperSetting setting("letter");
     for (const Case& c : cases) {
@@ -214,7 +240,7 @@ TEST_F(PdfPrinterTest, TheFileTakesItsPlaceOnlyWhenThePrintoutIsComplete) {
     port->finish();
     EXPECT_EQ(read(pdf).substr(0, 5), "%PDF-");
     EXPECT_EQ(filesIn(dir), std::set<std::string>{"quiz.pdf"});
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(pdf.c_str(), &st), 0);
     const mode_t mask = ::umask(0);
     ::umask(mask);

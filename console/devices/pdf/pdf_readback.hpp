@@ -86,8 +86,8 @@ inline std::string rightTrimmed(std::string line) {
 }
 
 inline std::string unescapeXml(std::string text) {
-    static const std::pair<const char*, const char*> Entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    static const std::pair<const char*, const char*> Entities[] = {{"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+                                                                   {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
     for (const auto& [entity, ch] : Entities) {
         for (std::size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, std::strlen(entity), ch);
     }
@@ -118,7 +118,8 @@ inline std::u32string decodeUtf8(const std::string& text) {
 // Every word that pdftotext finds, with its box; the number of pages goes to *pages.
 inline std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf, std::size_t* pages = nullptr) {
     const std::string out = run("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null").out;
-    static const std::regex Word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)"[^>]*>([^<]*)</word>|<page )re");
+    static const std::regex Word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)"[^>]*>([^<]*)</word>|<page )re");
     std::vector<PdfWord> words;
     std::size_t page = 0;
     for (auto it = std::sregex_iterator(out.begin(), out.end(), Word); it != std::sregex_iterator(); ++it) {

@@ -18,12 +18,9 @@ enum class Pitch { Cpi10, Cpi12, Cpi15 };
 
 int pitchUnits(Pitch pitch, bool condensed) {
     switch (pitch) {
-        case Pitch::Cpi10:
-            return condensed ? 7 : 12;  // condensed: 17.14 cpi
-        case Pitch::Cpi12:
-            return condensed ? 6 : 10;  // condensed: 20 cpi
-        case Pitch::Cpi15:
-            return 8;  // these printers have no condensed 15 cpi
+        case Pitch::Cpi10: return condensed ? 7 : 12;  // condensed: 17.14 cpi
+        case Pitch::Cpi12: return condensed ? 6 : 10;  // condensed: 20 cpi
+        case Pitch::Cpi15: return 8;                   // these printers have no condensed 15 cpi
     }
     return 10;
 }
@@ -32,9 +29,7 @@ class Printer {
 public:
     void take(char byte) {
         switch (state_) {
-            case State::Text:
-                text(byte);
-                return;
+            case State::Text: text(byte); return;
             case State::Escape:
                 state_ = State::Text;
                 escape(byte);
@@ -57,12 +52,8 @@ private:
 
     void text(char byte) {
         switch (byte) {
-            case Esc:
-                state_ = State::Escape;
-                return;
-            case Cr:
-                xUnits_ = 0;
-                return;
+            case Esc: state_ = State::Escape; return;
+            case Cr: xUnits_ = 0; return;
             case Lf:
                 // A printout made for a terminal may end its lines with LF alone; the carriage
                 // comes back with it, so such a file is not printed as a staircase.
@@ -72,45 +63,23 @@ private:
                 begun_ = true;
                 endPage();
                 return;
-            case Si:
-                condensed_ = true;
-                return;
-            case Dc2:
-                condensed_ = false;
-                return;
-            default:
-                character(cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+            case Si: condensed_ = true; return;
+            case Dc2: condensed_ = false; return;
+            default: character(cp437ToUnicode(static_cast<std::uint8_t>(byte)));
         }
     }
 
     void escape(char code) {
         switch (code) {
-            case 'E':
-                style_.bold = true;
-                return;
-            case 'F':
-                style_.bold = false;
-                return;
-            case '4':
-                style_.italic = true;
-                return;
-            case '5':
-                style_.italic = false;
-                return;
-            case 'P':
-                pitch_ = Pitch::Cpi10;
-                return;
-            case 'M':
-                pitch_ = Pitch::Cpi12;
-                return;
-            case 'g':
-                pitch_ = Pitch::Cpi15;
-                return;
-            case '-':
-                state_ = State::Underline;
-                return;
-            default:
-                return;  // a code these printers do not share: skipped with its one byte
+            case 'E': style_.bold = true; return;
+            case 'F': style_.bold = false; return;
+            case '4': style_.italic = true; return;
+            case '5': style_.italic = false; return;
+            case 'P': pitch_ = Pitch::Cpi10; return;
+            case 'M': pitch_ = Pitch::Cpi12; return;
+            case 'g': pitch_ = Pitch::Cpi15; return;
+            case '-': state_ = State::Underline; return;
+            default: return;  // a code these printers do not share: skipped with its one byte
         }
     }
 

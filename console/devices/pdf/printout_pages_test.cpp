@@ -46,21 +46,48 @@ TEST(PrintoutPages, EscapeCodesSetTheStyleAndPitchAndAreNeverDrawn) {
     };
     const Case cases[] = {
         {"AB\r\nC", "page 1\nL1: [0/10]AB\nL2: [0/10]C\n"},
-        {"\x1B" "EA\x1B" "FB", "page 1\nL1: [0/10b]A [10/10]B\n"},
-        {"\x1B" "4A\x1B" "E\x1B" "5B", "page 1\nL1: [0/10i]A [10/10b]B\n"},
-        {"\x1B" "PA\x1B" "MB\x1B" "gC", "page 1\nL1: [0/12]A [12/10]B [22/8]C\n"},
-        {"\x0F" "A\x12" "B\x1B" "P\x0F" "C\x1B" "g\x0F" "D", "page 1\nL1: [0/6]A [6/10]B [16/7]C [23/8]D\n"},
-        {"\x1B-1A\x1B-0B\x1B-\x01" "C\x1B-\x00" "D"s, "page 1\nL1: [0/10u]A [10/10]B [20/10u]C [30/10]D\n"},
+        {"\x1B"
+         "EA\x1B"
+         "FB",
+         "page 1\nL1: [0/10b]A [10/10]B\n"},
+        {"\x1B"
+         "4A\x1B"
+         "E\x1B"
+         "5B",
+         "page 1\nL1: [0/10i]A [10/10b]B\n"},
+        {"\x1B"
+         "PA\x1B"
+         "MB\x1B"
+         "gC",
+         "page 1\nL1: [0/12]A [12/10]B [22/8]C\n"},
+        {"\x0F"
+         "A\x12"
+         "B\x1B"
+         "P\x0F"
+         "C\x1B"
+         "g\x0F"
+         "D",
+         "page 1\nL1: [0/6]A [6/10]B [16/7]C [23/8]D\n"},
+        {"\x1B-1A\x1B-0B\x1B-\x01"
+         "C\x1B-\x00"
+         "D"s,
+         "page 1\nL1: [0/10u]A [10/10]B [20/10u]C [30/10]D\n"},
         {"\x1B-2A", "page 1\nL1: [0/10]A\n"},
-        {"\x1B@A\x1B\x1B" "B\x1B", "page 1\nL1: [0/10]AB\n"},
+        {"\x1B@A\x1B\x1B"
+         "B\x1B",
+         "page 1\nL1: [0/10]AB\n"},
         {"\x1B\r\nA", "page 1\nL2: [0/10]A\n"},
         {"\x01\xB3\xE1\x7F", "page 1\nL1: [0/10]☺│ß⌂\n"},
         {"AB\rC", "page 1\nL1: [0/10]AB [0/10]C\n"},
         {"A\nB", "page 1\nL1: [0/10]A\nL2: [0/10]B\n"},
         {std::string(97, 'x'), "page 1\nL1: [0/10]" + std::string(96, 'x') + "\nL2: [0/10]x\n"},
-        {"\x1B" "P" + std::string(81, 'x'), "page 1\nL1: [0/12]" + std::string(80, 'x') + "\nL2: [0/12]x\n"},
+        {"\x1B"
+         "P" +
+             std::string(81, 'x'),
+         "page 1\nL1: [0/12]" + std::string(80, 'x') + "\nL2: [0/12]x\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(describe(printoutPages(c.bytes)), c.expected) << testing::PrintToString(c.bytes);
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(printoutPages(c.bytes)), c.expected) << testing::PrintToString(c.bytes);
 }
 
 TEST(PrintoutPages, PagesAreSixtySixLinesOrEndAtAFormFeed) {
@@ -70,7 +97,9 @@ TEST(PrintoutPages, PagesAreSixtySixLinesOrEndAtAFormFeed) {
     };
     const Case cases[] = {
         {"", 0},
-        {"\x1B" "E", 0},
+        {"\x1B"
+         "E",
+         0},
         {"\r", 0},
         {lines(66), 1},
         {lines(67), 2},
@@ -82,8 +111,8 @@ TEST(PrintoutPages, PagesAreSixtySixLinesOrEndAtAFormFeed) {
         {lines(65) + std::string(97, 'x'), 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(printoutPages(c.bytes).size(), c.pages) << testing::PrintToString(c.bytes.substr(0, 10)) << " of "
-                                                           << c.bytes.size() << " bytes";
+        EXPECT_EQ(printoutPages(c.bytes).size(), c.pages)
+            << testing::PrintToString(c.bytes.substr(0, 10)) << " of " << c.bytes.size() << " bytes";
     }
     const auto pages = printoutPages(lines(65) + "last\r\nfirst\fnext");
     ASSERT_EQ(pages.size(), 3u);

@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "console/devices/printer_ports.hpp"
 #include "console/errors.hpp"
 #include "console/headless/scratch_dir.hpp"
 #include "console/tests/error_of.hpp"
-#include "console/devices/printer_ports.hpp"
 
 namespace console {
 namespace {
@@ -99,15 +99,19 @@ TEST_F(PrinterPorts, AFullDiskLeavesTheOlderPrintoutWhole) {
         EXPECT_EQ(number, ErrorNumber::DiskFull);
     }
     EXPECT_TRUE(read(file) == older) << "the older printout is whole";
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "disk"), fs::directory_iterator()), 1) << "the partial printout is gone";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "disk"), fs::directory_iterator()), 1)
+        << "the partial printout is gone";
 }
 
 TEST_F(PrinterPorts, DevicesThatAreNotThereOrFullGiveTheirErrors) {
     const fs::path fifo = dir / "lp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    struct Case { std::string setting; int number; };
+    struct Case {
+        std::string setting;
+        int number;
+    };
     const Case cases[] = {
-        {fifo.string(), ErrorNumber::DeviceUnavailable},       // nobody reads it
+        {fifo.string(), ErrorNumber::DeviceUnavailable},  // nobody reads it
         {"/dev/no-such-printer", ErrorNumber::DeviceUnavailable},
         {"/dev/full", ErrorNumber::OutOfPaper},
         {"|no-such-command-for-printing", ErrorNumber::DeviceUnavailable},
@@ -123,11 +127,15 @@ TEST_F(PrinterPorts, ACommandGetsTheBytesAndMustSucceed) {
     {
         const std::string setting = "|cat > " + out;
         auto port = openPrinterPort(setting.c_str(), dir / "corvane.prn");
-        port->write("\x1B" "E");
+        port->write(
+            "\x1B"
+            "E");
         port->write("line\r\n");
         port->finish();
     }
-    EXPECT_EQ(read(out), "\x1B" "Eline\r\n");
+    EXPECT_EQ(read(out),
+              "\x1B"
+              "Eline\r\n");
 
     auto failing = openPrinterPort("|cat > /dev/null; exit 3", dir / "corvane.prn");
     failing->write("line\r\n");
@@ -163,10 +171,12 @@ TEST_F(PrinterPorts, ACommandThatDoesNotEndIsStoppedWithEverythingItStarted) {
 }
 
 TEST_F(PrinterPorts, ASlowCommandSucceedsWhenItEndsWithinTheWait) {
-    struct Case { int exitMs; int number; };
+    struct Case {
+        int exitMs;
+        int number;
+    };
     const Case cases[] = {
-        {5000, 0},
-        {100, ErrorNumber::DeviceIoError},  // stopped before it got to the bytes
+        {5000, 0}, {100, ErrorNumber::DeviceIoError},  // stopped before it got to the bytes
     };
     for (const Case& c : cases) {
         const fs::path out = dir / ("slow-" + std::to_string(c.exitMs));

@@ -36,7 +36,7 @@ TEST(Synth, LengthsDoNotDriftOverManyShortNotes) {
 // nothing where the screen is.
 TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
     struct Case {
-        const char* driver;  // SDL_AUDIODRIVER
+        const char* driver;    // SDL_AUDIODRIVER
         const char* audioDev;  // AUDIODEV, the device SDL's ALSA driver opens
         const char* setting;   // CORVANE_AUDIO
     };

@@ -68,7 +68,11 @@ DeviceSettings silent() {
 }
 
 TEST(ProgramEntry, TheProgramsOwnStatusGoesToTheShell) {
-    struct Case { const char* name; std::function<void(Console&)> program; int status; };
+    struct Case {
+        const char* name;
+        std::function<void(Console&)> program;
+        int status;
+    };
     const std::vector<Case> cases = {
         {"a normal end", [](Console& con) { con.endProgram(); }, ExitStatus::Success},
         {"a reported failure", [](Console& con) { con.endProgram(ExitStatus::Failure); }, ExitStatus::Failure},

@@ -48,7 +48,8 @@ TEST(WindowChoice, TheExactArgumentIsTakenOutBeforeTheCommandTailIsRead) {
     char* otherArgv[] = {others[0].data(), others[1].data(), others[2].data(), others[3].data(), nullptr};
     int otherArgc = 4;
     EXPECT_FALSE(wantsWindow(otherArgc, otherArgv)) << "no display is named";
-    EXPECT_EQ(arguments(otherArgc, otherArgv), (std::vector<std::string>{"tolvara", "--windows", "-window", "--WINDOW"}));
+    EXPECT_EQ(arguments(otherArgc, otherArgv),
+              (std::vector<std::string>{"tolvara", "--windows", "-window", "--WINDOW"}));
 }
 
 }  // namespace

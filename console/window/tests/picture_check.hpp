@@ -45,14 +45,17 @@ inline ::testing::AssertionResult showsScreen(const RgbImage& picture, int left,
             bool wrong = false;
             for (int py = 0; py < 16 * scale && !wrong; ++py) {
                 for (int px = 0; px < 8 * scale && !wrong; ++px) {
-                    const std::uint32_t want = expectedCellPixel(screen, font, phase, row, column, px / scale, py / scale);
-                    const std::uint32_t got = picture.at(left + (column - 1) * 8 * scale + px, top + (row - 1) * 16 * scale + py);
+                    const std::uint32_t want =
+                        expectedCellPixel(screen, font, phase, row, column, px / scale, py / scale);
+                    const std::uint32_t got =
+                        picture.at(left + (column - 1) * 8 * scale + px, top + (row - 1) * 16 * scale + py);
                     if (want != got && first.empty()) {
                         char text[160];
-                        std::snprintf(text, sizeof text,
-                                      "row %d column %d (character %d, attribute 0x%02X), pixel %d,%d: 0x%06X, want 0x%06X",
-                                      row, column, screen.at(row, column).character, screen.at(row, column).attribute,
-                                      px, py, got, want);
+                        std::snprintf(
+                            text, sizeof text,
+                            "row %d column %d (character %d, attribute 0x%02X), pixel %d,%d: 0x%06X, want 0x%06X", row,
+                            column, screen.at(row, column).character, screen.at(row, column).attribute, px, py, got,
+                            want);
                         first = text;
                     }
                     wrong = want != got;
@@ -71,8 +74,8 @@ inline ScreenModel everyCharacterScreen() {
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
             const int n = (row - 1) * 80 + (column - 1);
-            screen.at(row, column) = Cell{static_cast<std::uint8_t>(n % 256),
-                                          makeAttribute(n % 16, (n / 16 + n / 256) % 8)};
+            screen.at(row, column) =
+                Cell{static_cast<std::uint8_t>(n % 256), makeAttribute(n % 16, (n / 16 + n / 256) % 8)};
         }
     }
     ++screen.version;

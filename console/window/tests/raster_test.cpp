@@ -4,12 +4,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "console/headless/scratch_dir.hpp"
 #include "console/screen_model.hpp"
 #include "console/window/font.hpp"
 #include "console/window/png.hpp"
 #include "console/window/raster.hpp"
 #include "console/window/tests/picture_check.hpp"
-#include "console/headless/scratch_dir.hpp"
 
 namespace console {
 namespace {
@@ -46,8 +46,8 @@ TEST(Raster, BlinkingCharactersAndTheCursorFollowThePhase) {
     screen.cursorRow = 10;
     screen.cursorColumn = 81;  // just past the last column: the cursor stays on it
     const Font& font = installedFont();
-    for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{true, false}, BlinkPhase{false, true},
-                                   BlinkPhase{false, false}}) {
+    for (const BlinkPhase phase :
+         {BlinkPhase{true, true}, BlinkPhase{true, false}, BlinkPhase{false, true}, BlinkPhase{false, false}}) {
         const RgbImage picture = rasterise(screen, font, phase);
         EXPECT_TRUE(showsScreen(picture, 0, 0, 1, screen, font, phase)) << phase.textShown << phase.cursorShown;
         // The hidden blinking character leaves its background; the cursor is a light red line.
@@ -67,8 +67,8 @@ TEST(Raster, BlinkPhasesGoByTheAdaptersFrames) {
         std::int64_t untilChange;
     };
     const Case cases[] = {
-        {0, {true, true}, 114},     {113, {true, true}, 1},    {114, {true, false}, 114},
-        {228, {false, true}, 114},  {400, {false, false}, 56}, {456, {true, true}, 114},
+        {0, {true, true}, 114},    {113, {true, true}, 1},    {114, {true, false}, 114},
+        {228, {false, true}, 114}, {400, {false, false}, 56}, {456, {true, true}, 114},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(blinkPhaseAt(c.ms), c.phase) << c.ms;
@@ -89,7 +89,7 @@ TEST(Raster, ThePictureTakesTheLargestWholeScaleCentred) {
         PicturePlace place;
     };
     const Case cases[] = {
-        {640, 400, {0, 0, 1}},   {1279, 800, {319, 200, 1}}, {1280, 800, {0, 0, 2}},
+        {640, 400, {0, 0, 1}},    {1279, 800, {319, 200, 1}}, {1280, 800, {0, 0, 2}},
         {1400, 900, {60, 50, 2}}, {1920, 1400, {0, 100, 3}},  {600, 380, {-20, -10, 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(placePicture(c.width, c.height), c.place) << c.width << " x " << c.height;

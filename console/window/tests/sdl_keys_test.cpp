@@ -104,7 +104,8 @@ TEST(SdlKeys, EveryKeyGivesItsCodeScanCodeAndFlags) {
         {"Shift-Tab", keysym(SDL_SCANCODE_TAB, SDLK_TAB, LShift), ext(15), 15, 0x02, false, 0},
         {"keypad 8, Num Lock on", keysym(SDL_SCANCODE_KP_8, SDLK_KP_8, Num), "8", 72, 0, true, 0},
         {"keypad 8, Num Lock off", keysym(SDL_SCANCODE_KP_8, SDLK_KP_8, None), ext(72), 72, 0, false, 11},
-        {"Shift-keypad 8, Num Lock on", keysym(SDL_SCANCODE_KP_8, SDLK_KP_8, Num | LShift), ext(72), 72, 0x02, false, 11},
+        {"Shift-keypad 8, Num Lock on", keysym(SDL_SCANCODE_KP_8, SDLK_KP_8, Num | LShift), ext(72), 72, 0x02, false,
+         11},
         {"keypad 0, Num Lock off", keysym(SDL_SCANCODE_KP_0, SDLK_KP_0, None), ext(82), 82, 0, false, 0},
         {"keypad 5, Num Lock off", keysym(SDL_SCANCODE_KP_5, SDLK_KP_5, None), std::nullopt, 0, 0, false, 0},
         {"keypad +", keysym(SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, None), "+", 78, 0, true, 0},
@@ -143,8 +144,10 @@ std::vector<KeyPress> assemble(const std::vector<std::vector<Event>>& pumps, std
     std::vector<KeyPress> keys;
     for (const auto& pump : pumps) {
         for (const Event& e : pump) {
-            if (e.kind == Event::Kind::Down) assembler.keyDown(e.keysym);
-            else assembler.text(e.text, modifiersNow);
+            if (e.kind == Event::Kind::Down)
+                assembler.keyDown(e.keysym);
+            else
+                assembler.text(e.text, modifiersNow);
         }
         assembler.endOfEvents();
         while (auto key = assembler.take()) keys.push_back(*key);
@@ -168,7 +171,8 @@ TEST(SdlKeys, TextEventsGiveTheCharacterOfTheKeyBeforeThem) {
         {"a", {{down(SDL_SCANCODE_A, SDLK_a), text("a")}}, {typed('a', 30)}},
         {"Shift-1 is the layout's !", {{down(SDL_SCANCODE_1, SDLK_1, LShift), text("!")}}, {typed('!', 2, 0x02)}},
         {"AltGr-q is @", {{down(SDL_SCANCODE_Q, SDLK_q, AltGr), text("@")}}, {typed('@', 16)}},
-        {"a dead key and e make é", {{down(SDL_SCANCODE_LEFTBRACKET, SDLK_UNKNOWN)}, {down(SDL_SCANCODE_E, SDLK_e), text("\xC3\xA9")}},
+        {"a dead key and e make é",
+         {{down(SDL_SCANCODE_LEFTBRACKET, SDLK_UNKNOWN)}, {down(SDL_SCANCODE_E, SDLK_e), text("\xC3\xA9")}},
          {typed(130, 18)}},
         {"Alt-a gives no letter besides", {{down(SDL_SCANCODE_A, SDLK_a, LAlt), text("a")}}, {extendedKey(30, 0x08)}},
         {"Enter and its text", {{down(SDL_SCANCODE_RETURN, SDLK_RETURN), text("\r")}}, {characterKey(13)}},

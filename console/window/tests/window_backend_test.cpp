@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <string>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "console/console.hpp"

@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
         return std::fputs(planner::VersionText.data(), stdout) < 0;
     }
 
-    // The planner only beeps; it shares the quiz's sound setting, so one setting quiets both.
+    // The planner's own sound setting; without it the quiz's, which it has always followed.
     console::DeviceSettings settings;
-    settings.soundName = "CORVANE_AUDIO";
+    settings.soundName = std::getenv("TOLVARA_AUDIO") != nullptr ? "TOLVARA_AUDIO" : "CORVANE_AUDIO";
     settings.sound = std::getenv(settings.soundName);
     try {
         settings.filesDirectory = console::filesDirectoryForThisRun(PlannerFiles);

@@ -6,9 +6,11 @@
 namespace console {
 
 // The plug-in's handle, loaded once and never unloaded (what it makes lives until the program
-// ends); nullptr when it is not there. Looked for beside the program in its build tree, in the
-// library folder of the prefix it was installed to, and in this build's own output folder.
+// ends); nullptr when it is not there or cannot be loaded. Looked for beside the program in its
+// build tree and in the library folder of the prefix it was installed to.
 void* loadPlugin(const std::string& file);
+// Why a plug-in that loadPlugin could not give was not loaded, for the user.
+const std::string& pluginFailure(const std::string& file);
 
 // What the plug-in exports under that name, or nullptr.
 void* pluginSymbol(const std::string& file, const char* symbol);

@@ -143,11 +143,27 @@ private:
     FileDescriptor fd_;
 };
 
-std::unique_ptr<PrinterPort> openPdfPrinter(const std::string& target) {
-    auto* open = pluginFunction<OpenPdfPrinterFunction>(PdfPluginFile, OpenPdfPrinterSymbol);
-    if (open == nullptr) throw RuntimeError(ErrorNumber::DeviceUnavailable, "the PDF printer is not installed");
-    return std::unique_ptr<PrinterPort>(open(target.c_str()));
-}
+// The PDF printer from its plug-in, loaded by the first byte printed: a run that prints nothing
+// never maps cairo. Without the plug-in the printer is not there (68), as for any device.
+class PdfPrinterWhenNeeded : public PrinterPort {
+public:
+    explicit PdfPrinterWhenNeeded(std::string target) : target_(std::move(target)) {}
+    void write(std::string_view bytes) override {
+        if (!port_) {
+            auto* open = pluginFunction<OpenPdfPrinterFunction>(PdfPluginFile, OpenPdfPrinterSymbol);
+            if (open == nullptr) throw RuntimeError(ErrorNumber::DeviceUnavailable, pluginFailure(PdfPluginFile));
+            port_.reset(open(target_.c_str()));
+        }
+        port_->write(bytes);
+    }
+    void finish() override {
+        if (port_) port_->finish();
+    }
+
+private:
+    std::string target_;
+    std::unique_ptr<PrinterPort> port_;
+};
 
 }  // namespace
 
@@ -165,7 +181,7 @@ std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const std::fil
     if (setting == nullptr || *setting == '\0') return std::make_unique<FilePrinter>(defaultFile);
     const std::string text = setting;
     if (text[0] == '|') return openCommandPrinter(std::string_view(text).substr(1));
-    if (namesPdfFile(text)) return openPdfPrinter(text);
+    if (namesPdfFile(text)) return std::make_unique<PdfPrinterWhenNeeded>(text);
     struct stat st {};
     const std::filesystem::path path = text;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return std::make_unique<DevicePrinter>(path);

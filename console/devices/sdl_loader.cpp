@@ -16,23 +16,21 @@ std::unique_ptr<DeviceSound> openDeviceSound() {
 
 std::unique_ptr<Backend> openWindow(const std::string& title) {
     auto* open = pluginFunction<OpenWindowFunction>(SdlPluginFile, OpenWindowSymbol);
-    if (open == nullptr) throw std::runtime_error(std::string("no window: ") + SdlPluginFile + " is not installed");
+    if (open == nullptr) throw std::runtime_error("no window: " + pluginFailure(SdlPluginFile));
     return std::unique_ptr<Backend>(open(title.c_str()));
 }
 
 namespace {
 
-// The device, opened when the first note or beep comes.
+// The device, opened when the first music comes. A beep before then rings the terminal's bell:
+// a program that only beeps (the planner, a quiz without its tunes) never loads SDL for it.
 class DeviceSoundWhenNeeded : public SoundOutput {
 public:
     void queue(const std::vector<Note>& notes) override {
         if (SoundOutput* device = open()) device->queue(notes);
     }
     double pendingMs() override { return device_ ? device_->pendingMs() : 0; }
-    bool beep() override {
-        SoundOutput* device = open();
-        return device != nullptr && device->beep();
-    }
+    bool beep() override { return device_ != nullptr && device_->beep(); }
 
 private:
     SoundOutput* open() {

@@ -1,5 +1,8 @@
 #include "console/entry/user_files.hpp"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -57,17 +60,38 @@ void writeWhole(const fs::path& path, const std::string& bytes) {
     fs::rename(temporary, path);
 }
 
+void writeShippedList(const fs::path& directory, const std::map<std::string, std::string>& shipped) {
+    std::ostringstream list;
+    for (const auto& [name, digest] : shipped) list << name << ' ' << digest << '\n';
+    writeWhole(directory / ShippedList, list.str());
+}
+
+bool holdsAll(const fs::path& directory, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::error_code error;
+        if (!fs::is_regular_file(directory / name, error)) return false;
+    }
+    return !names.empty();
+}
+
 }  // namespace
 
 fs::path userDataDirectory(const std::string& program, const char* xdgDataHome, const char* home) {
     if (xdgDataHome != nullptr && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / program;
-    const fs::path homeDirectory = home != nullptr && *home != '\0' ? fs::path(home) : fs::path("/");
+    fs::path homeDirectory;
+    if (home != nullptr && *home != '\0') {
+        homeDirectory = home;
+    } else if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+        homeDirectory = user->pw_dir;
+    } else {
+        throw std::runtime_error("no home directory for the user's files (HOME is not set)");
+    }
     return homeDirectory / ".local" / "share" / program;
 }
 
 std::vector<fs::path> installedDataDirectories(const std::string& program, const fs::path& executable) {
     const fs::path bin = executable.parent_path();
-    return {bin.parent_path() / "share" / program, bin};
+    return {(bin / CONSOLE_DATA_DIR_FROM_BIN / program).lexically_normal(), bin};
 }
 
 void fillUserDirectory(const ProgramFiles& files, const fs::path& userDirectory, const std::vector<fs::path>& sources) {
@@ -77,18 +101,22 @@ void fillUserDirectory(const ProgramFiles& files, const fs::path& userDirectory,
         throw std::runtime_error("cannot make " + userDirectory.string() + ": " + error.message());
     }
     std::map<std::string, std::string> shipped = readShippedList(userDirectory);
-    bool listChanged = false;
     for (const std::string& name : files.shipped) {
         std::string installed;
         bool found = false;
         for (const fs::path& source : sources) {
+            // Installed into the user's own folder (a prefix of ~/.local): nothing to copy.
+            if (fs::equivalent(source, userDirectory, error)) break;
             installed = readWhole(source / name, found);
             if (found) break;
         }
         if (!found) continue;
         const fs::path target = userDirectory / name;
         const std::string installedDigest = digestOf(installed);
-        if (fs::exists(target)) {
+        const fs::file_status status = fs::symlink_status(target, error);
+        if (fs::exists(status)) {
+            // A link, or anything but a plain file, is the user's own doing.
+            if (!fs::is_regular_file(status)) continue;
             bool readable = false;
             const std::string current = readWhole(target, readable);
             const auto entry = shipped.find(name);
@@ -98,21 +126,28 @@ void fillUserDirectory(const ProgramFiles& files, const fs::path& userDirectory,
         }
         writeWhole(target, installed);
         shipped[name] = installedDigest;
-        listChanged = true;
+        // After each copy, so a start cut short still knows which copies are the shipped ones.
+        writeShippedList(userDirectory, shipped);
     }
-    if (!listChanged) return;
-    std::ostringstream list;
-    for (const auto& [name, digest] : shipped) list << name << ' ' << digest << '\n';
-    writeWhole(userDirectory / ShippedList, list.str());
 }
 
 fs::path chooseFilesDirectory(const ProgramFiles& files, const fs::path& start, const fs::path& userDirectory,
                               const std::vector<fs::path>& sources) {
     for (const std::string& name : files.names) {
         std::error_code error;
-        if (fs::exists(start / name, error)) return start;
+        if (fs::is_regular_file(start / name, error)) return start;
     }
-    fillUserDirectory(files, userDirectory, sources);
+    try {
+        fillUserDirectory(files, userDirectory, sources);
+    } catch (const std::exception&) {
+        // Copies that are there already serve; failing that, the installed files themselves, which
+        // the program then finds write-protected as any such disk.
+        if (holdsAll(userDirectory, files.shipped)) return userDirectory;
+        for (const fs::path& source : sources) {
+            if (holdsAll(source, files.shipped)) return source;
+        }
+        throw;
+    }
     return userDirectory;
 }
 

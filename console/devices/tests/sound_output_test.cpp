@@ -92,7 +92,8 @@ bool sdlIsMapped() {
 TEST(DeviceOutput, QueuesWithoutWaitingAndLeavesSignalsAlone) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::unique_ptr<SoundOutput> out = openSoundOutput("auto");
-    EXPECT_FALSE(sdlIsMapped()) << "SDL is loaded by the first sound, not before";
+    EXPECT_FALSE(out->beep()) << "a beep before any music rings the terminal's bell";
+    EXPECT_FALSE(sdlIsMapped()) << "SDL is loaded by the first music, not before nor for a beep";
     out->queue({{440, 1000, 0}});
     ::unsetenv("SDL_AUDIODRIVER");
     EXPECT_TRUE(sdlIsMapped());

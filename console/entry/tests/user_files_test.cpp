@@ -73,6 +73,41 @@ TEST_F(UserFiles, AFileThatWasThereBeforeAnyCopyIsTheUsers) {
     EXPECT_EQ(read(user / "bank.dat"), "put there by hand");
 }
 
+TEST_F(UserFiles, OnlyAPlainFileOfTheProgramsMakesTheStartingDirectoryItsOwn) {
+    fs::create_directories(start / "settings");  // a folder that happens to share a file's name
+    EXPECT_EQ(choose(), user);
+    EXPECT_TRUE(fs::is_directory(start / "settings"));
+}
+
+TEST_F(UserFiles, ALinkTheUserMadeIsNeverReplacedNotEvenADanglingOne) {
+    fs::create_directories(user);
+    fs::create_symlink(scratch.path() / "gone" / "my-bank.dat", user / "bank.dat");
+    EXPECT_EQ(choose(), user);
+    EXPECT_TRUE(fs::is_symlink(user / "bank.dat"));
+}
+
+TEST_F(UserFiles, AFillCutShortStillKnowsItsCopiesAndTheInstalledFilesServeMeanwhile) {
+    const ProgramFiles two{"corvane", {"bank.dat", "more.dat"}, {"bank.dat", "more.dat"}};
+    write(installed / "more.dat", "shipped more 1");
+    fs::create_directories(user / "more.dat.new");  // the copy of more.dat cannot be written
+    EXPECT_EQ(chooseFilesDirectory(two, start, user, {installed}), installed);
+    EXPECT_EQ(read(user / "bank.dat"), "shipped bank 1");
+
+    fs::remove(user / "more.dat.new");
+    write(installed / "bank.dat", "shipped bank 2");
+    EXPECT_EQ(chooseFilesDirectory(two, start, user, {installed}), user);
+    EXPECT_EQ(read(user / "bank.dat"), "shipped bank 2") << "the copy made before the failure is still the shipped one";
+    EXPECT_EQ(read(user / "more.dat"), "shipped more 1");
+}
+
+TEST_F(UserFiles, AUserDirectoryThatCannotBeMadeLeavesTheInstalledFiles) {
+    write(scratch.path() / "home", "a file where the home folder should be");
+    EXPECT_EQ(choose(), installed);
+    EXPECT_TRUE(fs::is_empty(start));
+    fs::remove(installed / "bank.dat");
+    EXPECT_THROW(choose(), std::runtime_error) << "nothing to work with at all";
+}
+
 TEST(UserDataDirectory, FollowsXdgDataHomeThenHome) {
     EXPECT_EQ(userDataDirectory("tolvara", "/data", "/home/ann"), fs::path("/data/tolvara"));
     EXPECT_EQ(userDataDirectory("tolvara", nullptr, "/home/ann"), fs::path("/home/ann/.local/share/tolvara"));

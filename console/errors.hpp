@@ -39,6 +39,8 @@ inline constexpr int Success = 0;
 inline constexpr int Failure = 1;
 // A setting the program was started with cannot be used; nothing was shown.
 inline constexpr int BadSetting = 2;
+// The program's window was closed, as a hang-up ends it on a terminal (128 + SIGHUP).
+inline constexpr int HungUp = 129;
 }  // namespace ExitStatus
 
 // Thrown to end the program; caught only at the program's entry.

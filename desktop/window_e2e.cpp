@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/errors.hpp"
 #include "console/headless/scratch_dir.hpp"
 #include "console/window/font.hpp"
 #include "console/window/raster.hpp"
@@ -205,7 +206,7 @@ TEST_F(Desktop, TheQuizShowsItsTitleTakesKeysFromTheWindowAndEndsWhenItIsClosed)
     EXPECT_TRUE(windowShows(server.client(), *window, players, font)) << "the question for the number of players";
 
     server.client().closeWindow(*window);
-    EXPECT_EQ(quiz.waitFor(std::chrono::seconds(5)), 0) << log();
+    EXPECT_EQ(quiz.waitFor(std::chrono::seconds(5)), console::ExitStatus::HungUp) << log();
 }
 
 TEST_F(Desktop, ThePlannerShowsTheDayAndEndsOnEsc) {

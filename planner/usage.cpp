@@ -29,8 +29,8 @@ Environment:
   faketime '2027-03-01 09:00' tolvara
 
 Exit status: 0 after Esc, 1 after a screen that reports missing files, a write-protected disk
-or an error, 2 for a setting that cannot be used. After a kill -9 the terminal may be left raw:
-type reset and Enter to get it back.
+or an error, 2 for a setting that cannot be used, 129 when its window was closed. After a kill -9
+the terminal may be left raw: type reset and Enter to get it back.
 
 See tolvara(1) and corvane-data(1).
 )";

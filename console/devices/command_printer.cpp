@@ -37,7 +37,8 @@ Pipe openPipe() {
 class CommandPrinter : public PrinterPort {
 public:
     CommandPrinter(std::string command, CommandWaits waits) : command_(std::move(command)), waits_(waits) {}
-    ~CommandPrinter() override { stop(); }
+    // A printout never finished is abandoned, not handed over half done.
+    ~CommandPrinter() override { abandon(); }
     void write(std::string_view bytes) override {
         if (!input_.isOpen()) start();
         try {
@@ -45,7 +46,7 @@ public:
         } catch (const RuntimeError& error) {
             // A command that is only slow keeps its pipe; one that went away is started afresh
             // on the retry.
-            if (error.number() != ErrorNumber::DeviceFault) stop();
+            if (error.number() != ErrorNumber::DeviceFault) abandon();
             throw;
         }
     }
@@ -146,6 +147,18 @@ private:
         Ending ending;
         if (pid_ <= 0) return ending;
         if (waitForExit(waits_.exitMs, ending.status)) return ending;
+        return terminate();
+    }
+
+    // Stops the command before its input ends, so a spooler never takes a printout cut short.
+    void abandon() {
+        if (pid_ > 0) terminate();
+        input_.reset();
+    }
+
+    // SIGTERM to the command and everything it started, SIGKILL for what is left.
+    Ending terminate() {
+        Ending ending;
         ending.stopped = true;
         const pid_t group = pid_;
         ::kill(-group, SIGTERM);

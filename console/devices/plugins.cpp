@@ -34,10 +34,15 @@ std::vector<fs::path> candidatesFor(const std::string& file) {
     return candidates;
 }
 
+std::map<std::string, Loaded>& pluginsTried() {
+    static std::map<std::string, Loaded> tried;
+    return tried;
+}
+
 Loaded& loadedPlugin(const std::string& file) {
-    static std::map<std::string, Loaded> loaded;
-    if (const auto it = loaded.find(file); it != loaded.end()) return it->second;
-    Loaded& plugin = loaded[file];
+    std::map<std::string, Loaded>& tried = pluginsTried();
+    if (const auto it = tried.find(file); it != tried.end()) return it->second;
+    Loaded& plugin = tried[file];
     plugin.failure = file + " is not installed";
     for (const fs::path& candidate : candidatesFor(file)) {
         std::error_code error;
@@ -54,6 +59,11 @@ Loaded& loadedPlugin(const std::string& file) {
 }  // namespace
 
 void* loadPlugin(const std::string& file) { return loadedPlugin(file).handle; }
+
+bool pluginLoaded(const std::string& file) {
+    const auto it = pluginsTried().find(file);
+    return it != pluginsTried().end() && it->second.handle != nullptr;
+}
 
 const std::string& pluginFailure(const std::string& file) { return loadedPlugin(file).failure; }
 

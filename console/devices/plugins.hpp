@@ -9,6 +9,8 @@ namespace console {
 // ends); nullptr when it is not there or cannot be loaded. Looked for beside the program in its
 // build tree and in the library folder of the prefix it was installed to.
 void* loadPlugin(const std::string& file);
+// Whether the plug-in is loaded already, without loading it.
+bool pluginLoaded(const std::string& file);
 // Why a plug-in that loadPlugin could not give was not loaded, for the user.
 const std::string& pluginFailure(const std::string& file);
 

@@ -23,14 +23,18 @@ std::unique_ptr<Backend> openWindow(const std::string& title) {
 namespace {
 
 // The device, opened when the first music comes. A beep before then rings the terminal's bell:
-// a program that only beeps (the planner, a quiz without its tunes) never loads SDL for it.
+// a program that only beeps (the planner, a quiz without its tunes) never loads SDL for it. In a
+// window SDL is there already, and the beep is a tone as always.
 class DeviceSoundWhenNeeded : public SoundOutput {
 public:
     void queue(const std::vector<Note>& notes) override {
         if (SoundOutput* device = open()) device->queue(notes);
     }
     double pendingMs() override { return device_ ? device_->pendingMs() : 0; }
-    bool beep() override { return device_ != nullptr && device_->beep(); }
+    bool beep() override {
+        SoundOutput* device = pluginLoaded(SdlPluginFile) ? open() : device_.get();
+        return device != nullptr && device->beep();
+    }
 
 private:
     SoundOutput* open() {

@@ -238,9 +238,12 @@ SdlKey mapSdlKey(const SDL_Keysym& keysym) {
     }
     if (sym < 32 || sym > 126) return {};
     const char character = static_cast<char>(sym);
-    // As the PC keyboard has them: Alt and a key is the extended key of its scan code, Ctrl and a
-    // letter its control character.
-    if (alt) return scan != 0 ? SdlKey{extendedKey(scan, flags), false} : SdlKey{};
+    // Alt and a key types nothing: it comes as its character with the Alt flag, as from the
+    // terminal, and the console reads it as the PC gives it (NUL and the key's Alt code). Ctrl and a
+    // letter is its control character.
+    if (alt)
+        return scan != 0 ? SdlKey{withScan(characterKey(static_cast<unsigned char>(character), flags), scan), false}
+                         : SdlKey{};
     if (ctrl) {
         if (character >= 'a' && character <= 'z') {
             return SdlKey{withScan(characterKey(static_cast<unsigned char>(character - 'a' + 1), flags), scan), false};

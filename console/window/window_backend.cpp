@@ -128,7 +128,7 @@ std::int64_t waitLimit(const State& s, std::int64_t now, std::int64_t deadline) 
 }
 
 void endIfClosed(const State& s) {
-    if (s.closed) throw ProgramExit{};
+    if (s.closed) throw ProgramExit{ExitStatus::HungUp};
 }
 
 }  // namespace

@@ -26,15 +26,16 @@ installed question bank; a bank of your own put there is never overwritten. A pr
 corvane.prn in the directory where corvane was started.
 
 Environment:
-  CORVANE_PRINTER  where printouts go: a file, a printer device such as /dev/usb/lp0, or
-                   "|command" to pipe them to a command, for example "|lp -o raw"
+  CORVANE_PRINTER  where printouts go: a file, a printer device such as /dev/usb/lp0,
+                   "|command" to pipe them to a command, for example "|lp -o raw", or a
+                   path ending in .pdf for a PDF file on the system's paper (PAPERSIZE)
   CORVANE_AUDIO    auto (the default: the sound device, silent without one), none, or
                    wav:PATH to write the sound to a WAV file
   NO_COLOR         when set and not empty, the screen is shown without colours
 
 Exit status: 0 after a normal end, 1 after an error report or a screen that reports missing
-files, 2 for a setting that cannot be used. After a kill -9 the terminal may be left raw: type
-reset and Enter to get it back.
+files, 2 for a setting that cannot be used, 129 when its window was closed. After a kill -9 the
+terminal may be left raw: type reset and Enter to get it back.
 
 See corvane(6) and corvane-data(1).
 )";

@@ -107,8 +107,13 @@ TEST(PaperSize, PapersizeThenThePaperFileThenLetter) {
         double heightPt;
     };
     const Case cases[] = {
-        {"letter", nullptr, 612, 792},     {"A4", none.c_str(), 595, 842},    {"letter", conf.c_str(), 612, 792},
-        {nullptr, conf.c_str(), 595, 842}, {nullptr, none.c_str(), 612, 792}, {"no-such-paper", none.c_str(), 612, 792},
+        {"letter", nullptr, 612, 792},
+        {"A4", none.c_str(), 595, 842},
+        {"letter", conf.c_str(), 612, 792},
+        {nullptr, conf.c_str(), 595, 842},
+        {nullptr, none.c_str(), 612, 792},
+        {"no-such-paper", none.c_str(), 612, 792},
+        {"no-such-paper", conf.c_str(), 595, 842},  // a paper PAPERSIZE does not name leaves the file's
     };
     for (const Case& c : cases) {
         PaperSetting setting(c.papersize, c.paperconf);

@@ -2,6 +2,7 @@
 // Tests read a PDF back as a person's tools would: poppler's pdftotext, pdfinfo and pdffonts.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -137,7 +138,7 @@ inline std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf, std::size
 // The PDF's pages as 66 lines of 12-pitch text each (UTF-8, right-trimmed), rebuilt from where
 // pdftotext finds each word: on paper of this size the page of continuous paper is centred.
 inline std::vector<std::vector<std::string>> pdfPageLines(const std::filesystem::path& pdf, PaperSize paper) {
-    const double leftPt = (paper.widthPt - 576) / 2;
+    const double leftPt = std::max(18.0, (paper.widthPt - 576) / 2);
     const double topPt = (paper.heightPt - 792) / 2;
     std::size_t pageCount = 0;
     const std::vector<PdfWord> words = pdfWords(pdf, &pageCount);

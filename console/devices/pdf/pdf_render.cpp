@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "console/cp437.hpp"
 #include "console/devices/pdf/printout_pages.hpp"
@@ -33,10 +35,32 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace console {
 
+namespace {
+
+// The paper the configuration file names (PAPERCONF, else /etc/papersize): its first word that
+// is not a comment.
+const struct paper* configuredPaper() {
+    const char* file = systempapersizefile();
+    std::ifstream in(file != nullptr ? file : "/etc/papersize");
+    std::string word;
+    while (in >> word) {
+        if (word[0] == '#') {
+            std::getline(in, word);
+            continue;
+        }
+        return paperinfo(word.c_str());
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 PaperSize systemPaperSize() {
     paperinit();
     char* name = systempapername();
     const struct paper* info = name != nullptr && *name != '\0' ? paperinfo(name) : nullptr;
+    // PAPERSIZE naming no paper leaves the system's setting, and only then the default.
+    if (info == nullptr) info = configuredPaper();
     if (info == nullptr) info = paperinfo(defaultpapername());
     std::free(name);
     PaperSize size;
@@ -52,6 +76,7 @@ constexpr double LineHeightPt = PointsPerInch / LinesPerInch;
 constexpr double PointsPerUnit = PointsPerInch / PrinterUnitsPerInch;
 constexpr double PageWidthPt = CarriageUnits * PointsPerUnit;
 constexpr double PageHeightPt = LinesPerPage * LineHeightPt;
+constexpr double MinimumLeftMarginPt = 18;
 constexpr double UnderlineDropPt = 1.6;
 constexpr double UnderlineThicknessPt = 0.6;
 constexpr const char* FontFamily = "DejaVu Sans Mono";
@@ -168,7 +193,10 @@ std::string printoutPdf(std::string_view printout, PaperSize paper) {
     Owned<cairo_t> cr(cairo_create(surface.get()));
     cairo_set_font_options(cr.get(), options.get());
     const double scale = std::min({1.0, paper.widthPt / PageWidthPt, paper.heightPt / PageHeightPt});
-    cairo_translate(cr.get(), (paper.widthPt - PageWidthPt * scale) / 2, (paper.heightPt - PageHeightPt * scale) / 2);
+    // Centred, but never closer to the left edge than most printers can print: the lines start at
+    // the carriage's left, and none reaches its right end.
+    const double leftPt = std::max(MinimumLeftMarginPt, (paper.widthPt - PageWidthPt * scale) / 2);
+    cairo_translate(cr.get(), leftPt, (paper.heightPt - PageHeightPt * scale) / 2);
     cairo_scale(cr.get(), scale, scale);
     // Characters as tall as a line, so that box-drawing lines join from one line to the next.
     const double sizePt = LineHeightPt / font.heightEm;

@@ -189,5 +189,19 @@ TEST_F(PrinterPorts, ASlowCommandSucceedsWhenItEndsWithinTheWait) {
     }
 }
 
+TEST_F(PrinterPorts, APrintoutNeverFinishedIsAbandonedAtOnceNotHandedOver) {
+    // A spooler that would take whatever it got once its input ends.
+    const fs::path spooled = dir / "spooled";
+    const std::string command = "cat > /dev/null && echo taken > " + spooled.string();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        auto port = openCommandPrinter(command);  // the default 30 s wait
+        port->write("half a printout\r\n");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "not waited on for 30 s";
+    ::usleep(100000);
+    EXPECT_FALSE(fs::exists(spooled)) << "the command was stopped before its input ended";
+}
+
 }  // namespace
 }  // namespace console

@@ -73,7 +73,9 @@ TEST(SdlKeys, EveryKeyGivesItsCodeScanCodeAndFlags) {
         {"y on a German keyboard", keysym(SDL_SCANCODE_Z, SDLK_y, None), "y", 44, 0, true, 0},
         {"1", keysym(SDL_SCANCODE_1, SDLK_1, None), "1", 2, 0, true, 0},
         {"Shift-1", keysym(SDL_SCANCODE_1, SDLK_1, LShift), "1", 2, 0x02, true, 0},
-        {"Alt-1", keysym(SDL_SCANCODE_1, SDLK_1, LAlt), ext(2), 2, 0x08, false, 0},
+        {"Alt-1", keysym(SDL_SCANCODE_1, SDLK_1, LAlt), ext(120), 2, 0x08, false, 0},
+        {"Alt-=", keysym(SDL_SCANCODE_EQUALS, SDLK_EQUALS, LAlt), ext(131), 13, 0x08, false, 0},
+        {"Alt-space stays a blank", keysym(SDL_SCANCODE_SPACE, SDLK_SPACE, LAlt), " ", 57, 0x08, false, 0},
         {"Ctrl-1", keysym(SDL_SCANCODE_1, SDLK_1, LCtrl), std::nullopt, 0, 0, false, 0},
         {"0", keysym(SDL_SCANCODE_0, SDLK_0, None), "0", 11, 0, true, 0},
         {"space", keysym(SDL_SCANCODE_SPACE, SDLK_SPACE, None), " ", 57, 0, true, 0},
@@ -121,7 +123,10 @@ TEST(SdlKeys, EveryKeyGivesItsCodeScanCodeAndFlags) {
             continue;
         }
         ASSERT_TRUE(mapped.key.has_value()) << c.name;
-        EXPECT_EQ(mapped.key->code, *c.code) << c.name;
+        // The code as the program reads it, the same from the window as from the terminal.
+        const std::optional<KeyPress> read = keyAsRead(*mapped.key);
+        ASSERT_TRUE(read.has_value()) << c.name;
+        EXPECT_EQ(read->code, *c.code) << c.name;
         EXPECT_EQ(mapped.key->scanCode, c.scan) << c.name;
         EXPECT_EQ(mapped.key->flags, c.flags) << c.name;
         EXPECT_EQ(mapped.typesText, c.typesText) << c.name;
@@ -174,7 +179,7 @@ TEST(SdlKeys, TextEventsGiveTheCharacterOfTheKeyBeforeThem) {
         {"a dead key and e make é",
          {{down(SDL_SCANCODE_LEFTBRACKET, SDLK_UNKNOWN)}, {down(SDL_SCANCODE_E, SDLK_e), text("\xC3\xA9")}},
          {typed(130, 18)}},
-        {"Alt-a gives no letter besides", {{down(SDL_SCANCODE_A, SDLK_a, LAlt), text("a")}}, {extendedKey(30, 0x08)}},
+        {"Alt-a gives no letter besides", {{down(SDL_SCANCODE_A, SDLK_a, LAlt), text("a")}}, {typed('a', 30, 0x08)}},
         {"Enter and its text", {{down(SDL_SCANCODE_RETURN, SDLK_RETURN), text("\r")}}, {characterKey(13)}},
         {"a key whose text never comes", {{down(SDL_SCANCODE_B, SDLK_b)}, {text("b")}}, {typed('b', 48)}},
         {"keys typed fast, in one batch",

@@ -136,7 +136,10 @@ TEST_F(Window, KeysArriveWithTheirFlagsAndScanCodes) {
     EXPECT_EQ(window.takeKey(), shiftA);
     EXPECT_EQ(window.takeKey(), extendedKey(ScanCode::F2, KeyFlags::Ctrl));
     EXPECT_EQ(window.takeKey(), characterKey(27));
-    EXPECT_EQ(window.takeKey(), extendedKey(45, KeyFlags::Alt));
+    // Alt-x as from the terminal: x with Alt held, which the console reads as NUL and its code.
+    KeyPress altX = characterKey('x', KeyFlags::Alt);
+    altX.scanCode = 45;
+    EXPECT_EQ(window.takeKey(), altX);
     EXPECT_EQ(window.takeKey(), std::nullopt);
 
     // Keys that come during a sleep stay for the program.

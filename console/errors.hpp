@@ -3,6 +3,7 @@
 // destructor runs on the way out and the terminal guard at the entry restores the terminal.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -55,6 +56,10 @@ class UnusableSetting : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Outside text (a setting's value, a file name) made safe for a line on standard error, which is
+// often the terminal: control characters are written as \xNN, so none can act on the terminal.
+std::string printableText(std::string_view text);
 
 // errno of a failed file or device operation as the run-time error the programs know.
 int errorNumberForFileErrno(int err);

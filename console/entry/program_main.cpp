@@ -81,14 +81,15 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
     } catch (const UnusableSetting& refusal) {
         // Only the devices opened before the terminal refuse a setting: the line stands alone.
         const std::string setting = settings.soundName != nullptr ? std::string(settings.soundName) + "=" : "";
-        const char* value = settings.sound != nullptr ? settings.sound : "";
-        std::fprintf(stderr, "%s: %s%s: %s\n", name.c_str(), setting.c_str(), value, refusal.what());
+        const std::string value = printableText(settings.sound != nullptr ? settings.sound : "");
+        std::fprintf(stderr, "%s: %s%s: %s\n", name.c_str(), setting.c_str(), value.c_str(),
+                     printableText(refusal.what()).c_str());
         return ExitStatus::BadSetting;
     } catch (...) {
         failure = describeFailure(name);
     }
     if (failure.empty()) return status;
-    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::fprintf(stderr, "%s\n", printableText(failure).c_str());
     return ExitStatus::Failure;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "console/calendar.hpp"
 #include "console/errors.hpp"
@@ -70,6 +71,24 @@ TEST(SetDate, RefusedFormsRaiseErrorFive) {
             EXPECT_EQ(e.number(), 5) << text;
         }
     }
+}
+
+TEST(PrintableText, ControlCharactersCannotReachTheTerminal) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"wav:/tmp/a.wav", "wav:/tmp/a.wav"},
+        {"bad\x1B[2Jvalue", "bad\\x1B[2Jvalue"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"tab\tdel\x7F", "tab\\x09del\\x7F"},
+        {"\xC3\x9C"
+         "bung.pdf",
+         "\xC3\x9C"
+         "bung.pdf"},  // a UTF-8 name stays as it is
+    };
+    for (const Case& c : cases) EXPECT_EQ(printableText(c.text), c.shown) << c.shown;
 }
 
 TEST(Calendar, DaysRoundTrip) {

@@ -192,7 +192,7 @@ TEST(PlannerEndToEnd, AMissingDataFileStopsOnItsScreen) {
     ProgramPty planner(frozenAt(TOLVARA_PROGRAM, "2026-01-03 12:00:00", dir.path()));
     expectScreen(planner, "tolvara-missing-files", "Press any key to end.");
     planner.type(" ");
-    EXPECT_TRUE(planner.waitForExit(ScreenTimeout).has_value()) << "the stop screen ends the program";
+    EXPECT_EQ(planner.waitForExit(ScreenTimeout), 1) << "the stop screen ends the program as a failure";
 }
 
 }  // namespace

@@ -43,13 +43,14 @@ int main(int argc, char** argv) {
     }
     std::string printout;
     if (!readFile(argv[1], printout)) {
-        std::fprintf(stderr, "corvane-pdf: cannot read the printout %s: %s\n", argv[1], std::strerror(errno));
+        std::fprintf(stderr, "corvane-pdf: cannot read the printout %s: %s\n", console::printableText(argv[1]).c_str(),
+                     std::strerror(errno));
         return 1;
     }
     try {
         console::savePrintoutPdf(printout, argv[2]);
     } catch (const console::RuntimeError& error) {
-        std::fprintf(stderr, "corvane-pdf: cannot write the PDF: %s\n", error.what());
+        std::fprintf(stderr, "corvane-pdf: cannot write the PDF: %s\n", console::printableText(error.what()).c_str());
         return 1;
     }
     return 0;

@@ -114,15 +114,21 @@ inline void placeFile(const std::filesystem::path& file, const std::string& base
 // (NUL 72 Up), any other byte a character (13 Enter, 27 Esc, 8 Backspace). Each key arrives on
 // its own when the program waits for one, except that NUL 255 N starts a group of keys that
 // arrive together: at once, as type-ahead, when N is 0, otherwise at N x 100 ms of the program's
-// clock, in the middle of whatever it is doing then.
+// clock, in the middle of whatever it is doing then. NUL 254 F holds the Shift, Ctrl and Alt keys
+// of the flags F (their low four bits) down for the next key.
 inline std::vector<console::KeyGroup> keyGroups(std::string_view bytes) {
     std::vector<console::KeyGroup> groups;
     bool grouping = false;
+    std::uint8_t held = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         console::KeyPress key;
         if (byte == 0 && i + 1 < bytes.size()) {
             const auto scan = static_cast<unsigned char>(bytes[++i]);
+            if (scan == 0xFE) {
+                held = i + 1 < bytes.size() ? static_cast<std::uint8_t>(bytes[++i] & 0x0F) : 0;
+                continue;
+            }
             if (scan == 0xFF) {
                 const int tenths = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[++i]) : 0;
                 groups.push_back(
@@ -130,10 +136,11 @@ inline std::vector<console::KeyGroup> keyGroups(std::string_view bytes) {
                 grouping = true;
                 continue;
             }
-            key = console::extendedKey(scan);
+            key = console::extendedKey(scan, held);
         } else {
-            key = console::characterKey(byte);
+            key = console::characterKey(byte, held);
         }
+        held = 0;
         if (grouping) {
             groups.back().keys.push_back(std::move(key));
         } else {

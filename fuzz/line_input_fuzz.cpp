@@ -6,6 +6,7 @@
 // after a line with a comma).
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,12 @@ std::vector<std::string> editedLines(const Header& h, const std::vector<console:
     const bool field = h.form == 2;
     std::vector<std::string> lines;
     std::string text;
-    for (const console::KeyPress& key : keys) {
-        if (trapped(h, key)) continue;
+    for (const console::KeyPress& pressed : keys) {
+        if (trapped(h, pressed)) continue;
+        // As the program reads it: a key with Alt held types nothing, it is an extended key.
+        const std::optional<console::KeyPress> read = console::keyAsRead(pressed);
+        if (!read) continue;
+        const console::KeyPress& key = *read;
         if (key.code == "\r") {
             lines.push_back(std::move(text));
             text.clear();

@@ -27,111 +27,29 @@ KeyPress extendedKey(std::uint8_t scan, std::uint8_t flags) {
 namespace {
 
 // The scan code of the key that types each printable ASCII character on the PC keyboard, from
-// blank (0x20) to tilde (0x7E); shifted characters share their key's.
-constexpr std::uint8_t KeyOfCharacter[95] = {
+// blank (0x20) to backquote (0x60); shifted characters share their key's, and the rest of ASCII
+// is typed on the keys of these (see keyOfCharacter).
+// clang-format off
+constexpr std::uint8_t KeyOfCharacter[0x41] = {
     // blank ! " # $ % & ' ( ) * + , - . /
-    57,
-    2,
-    40,
-    4,
-    5,
-    6,
-    8,
-    40,
-    10,
-    11,
-    9,
-    13,
-    51,
-    12,
-    52,
-    53,
+    57, 2, 40, 4, 5, 6, 8, 40, 10, 11, 9, 13, 51, 12, 52, 53,
     // 0-9
-    11,
-    2,
-    3,
-    4,
-    5,
-    6,
-    7,
-    8,
-    9,
-    10,
+    11, 2, 3, 4, 5, 6, 7, 8, 9, 10,
     // : ; < = > ? @
-    39,
-    39,
-    51,
-    13,
-    52,
-    53,
-    3,
+    39, 39, 51, 13, 52, 53, 3,
     // A-Z
-    30,
-    48,
-    46,
-    32,
-    18,
-    33,
-    34,
-    35,
-    23,
-    36,
-    37,
-    38,
-    50,
-    49,
-    24,
-    25,
-    16,
-    19,
-    31,
-    20,
-    22,
-    47,
-    17,
-    45,
-    21,
-    44,
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
     // [ \ ] ^ _ `
-    26,
-    43,
-    27,
-    7,
-    12,
-    41,
-    // a-z
-    30,
-    48,
-    46,
-    32,
-    18,
-    33,
-    34,
-    35,
-    23,
-    36,
-    37,
-    38,
-    50,
-    49,
-    24,
-    25,
-    16,
-    19,
-    31,
-    20,
-    22,
-    47,
-    17,
-    45,
-    21,
-    44,
-    // { | } ~
-    26,
-    43,
-    27,
-    41,
+    26, 43, 27, 7, 12, 41,
 };
+// clang-format on
+
+std::uint8_t keyOfCharacter(unsigned char c) {
+    // a-z on the keys of A-Z, { | } on those of [ \ ], and ~ on that of `.
+    if (c >= 'a' && c <= '}') c = static_cast<unsigned char>(c - 0x20);
+    if (c == '~') c = '`';
+    return KeyOfCharacter[c - 0x20];
+}
 
 // Alt with a key of the top row gives 120 (1) to 131 (=) instead of the key's own scan code.
 constexpr std::uint8_t altCode(std::uint8_t scan) { return scan >= 2 && scan <= 13 ? scan + 118 : scan; }
@@ -150,7 +68,7 @@ std::optional<KeyPress> keyAsRead(const KeyPress& key) {
         default: break;
     }
     if (c < 0x20 || c > 0x7E) return std::nullopt;
-    return extendedKey(altCode(KeyOfCharacter[c - 0x20]), key.flags);
+    return extendedKey(altCode(keyOfCharacter(c)), key.flags);
 }
 
 }  // namespace console

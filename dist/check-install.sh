@@ -6,23 +6,8 @@
 #   check-install.sh BUILD_DIR
 set -u
 build=${1:?usage: check-install.sh BUILD_DIR}
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed"
-    exit 77
-fi
-
-work=$(mktemp -d)
-socket=install-check-$$
-failures=0
-cleanup() {
-    tmux -L "$socket" kill-server >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+socket_name=install-check
+. "$(dirname "$0")/../console/terminal/tmux_session.sh"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 for program in corvane tolvara corvane-bank tolvara-year tolvara-plan corvane-pdf; do
@@ -30,18 +15,6 @@ for program in corvane tolvara corvane-bank tolvara-year tolvara-plan corvane-pd
 done
 mkdir -p "$work/home" "$work/start"
 
-screen_of() { tmux -L "$socket" capture-pane -p -t "$1"; }
-wait_for() {
-    i=0
-    while [ $i -lt 100 ]; do
-        if screen_of "$1" | grep -qF -- "$2"; then return 0; fi
-        sleep 0.1
-        i=$((i + 1))
-    done
-    fail "$1: never showed \"$2\""
-    screen_of "$1" | sed 's/^/    | /'
-    return 1
-}
 start() {
     env -i PATH=/usr/bin:/bin HOME="$work/home" TERM=xterm-256color LANG=C.UTF-8 CORVANE_AUDIO=none \
         tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$work/start" -s "$1" \
@@ -49,9 +22,9 @@ start() {
 }
 
 start corvane
-if wait_for corvane "Press any key to continue."; then
+if wait_for corvane "Press any key to continue." 100; then
     tmux -L "$socket" send-keys -t corvane x
-    wait_for corvane "3) Print quiz(zes)"
+    wait_for corvane "3) Print quiz(zes)" 100
 fi
 for category in 1 2 3 4 5; do
     file="$work/home/.local/share/corvane/cat$category.dat"
@@ -59,7 +32,7 @@ for category in 1 2 3 4 5; do
 done
 
 start tolvara
-if wait_for tolvara "DAY #"; then
+if wait_for tolvara "DAY #" 100; then
     tmux -L "$socket" send-keys -t tolvara IC
     i=0
     while [ ! -s "$work/home/.local/share/tolvara/marker" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done

@@ -7,24 +7,8 @@
 set -u
 demo=${1:?usage: tmux_check.sh PATH/TO/console_demo}
 case $demo in /*) ;; *) demo=$(pwd)/$demo ;; esac
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed"
-    exit 77
-fi
-
-work=$(mktemp -d)
-socket=console-check-$$
-failures=0
-cleanup() {
-    tmux -L "$socket" kill-server >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+socket_name=console-check
+. "$(dirname "$0")/tmux_session.sh"
 
 # The pane's script: a line of the shell's own, the demo, its exit status, then the tty's modes.
 cat >"$work/run.sh" <<EOF
@@ -35,21 +19,6 @@ echo "demo-status=\$?"
 stty -a > "$work/stty-\$1"
 exec sleep 60
 EOF
-
-screen_of() { tmux -L "$socket" capture-pane -p -t "$1"; }
-
-# Waits up to 5 s for text to show in the pane.
-wait_for() {
-    i=0
-    while [ $i -lt 50 ]; do
-        if screen_of "$1" | grep -qF -- "$2"; then return 0; fi
-        sleep 0.1
-        i=$((i + 1))
-    done
-    fail "$1: never showed \"$2\""
-    screen_of "$1" | sed 's/^/    | /'
-    return 1
-}
 
 start() {
     if tmux -L "$socket" has-session 2>/dev/null; then

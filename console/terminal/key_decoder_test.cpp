@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal/visible_bytes.hpp"
+
 namespace console {
 
 void PrintTo(const KeyPress& key, std::ostream* os) {
@@ -21,22 +23,6 @@ void PrintTo(const KeyPress& key, std::ostream* os) {
 }
 
 namespace {
-
-std::string visible(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == 0x1B) {
-            out += "ESC";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 KeyPress ch(unsigned char c, std::uint8_t flags = 0) { return characterKey(c, flags); }
 KeyPress ext(std::uint8_t scan, std::uint8_t flags = 0) { return extendedKey(scan, flags); }
@@ -142,8 +128,8 @@ const std::vector<ImmediateCase> ImmediateCases = {
 TEST(KeyDecoder, DecodesCompleteInputWithoutWaiting) {
     for (const ImmediateCase& row : ImmediateCases) {
         KeyDecoder decoder;
-        EXPECT_EQ(decodeWithoutTimeout(row.input, decoder), row.expected) << "input " << visible(row.input);
-        EXPECT_FALSE(decoder.waitingForMore()) << "input " << visible(row.input);
+        EXPECT_EQ(decodeWithoutTimeout(row.input, decoder), row.expected) << "input " << visibleBytes(row.input);
+        EXPECT_FALSE(decoder.waitingForMore()) << "input " << visibleBytes(row.input);
     }
 }
 
@@ -192,7 +178,7 @@ TEST(KeyDecoder, TimeoutSettlesWhatWasHeldBack) {
         KeyDecoder decoder;
         std::vector<KeyPress> keys;
         for (const std::string& burst : row.bursts) {
-            input += visible(burst) + " (pause) ";
+            input += visibleBytes(burst) + " (pause) ";
             for (unsigned char b : burst) decoder.add(b);
             decoder.timeout();
             for (KeyPress& key : drain(decoder)) keys.push_back(key);

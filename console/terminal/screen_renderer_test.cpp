@@ -1,5 +1,6 @@
 // The renderer without a terminal: screen changes and the exact bytes they cost.
 #include "console/terminal/screen_renderer.hpp"
+#include "console/terminal/visible_bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -90,22 +91,6 @@ void apply(ScreenModel& screen, const std::vector<Put>& puts) {
         }
     }
     ++screen.version;
-}
-
-std::string visible(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == 0x1B) {
-            out += "ESC";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 const std::string Reset = "\x1b(B\x1b[m";
@@ -229,7 +214,7 @@ TEST(ScreenRenderer, ChangesCostTheseBytes) {
             locateCursor(screen, row.cursorRow, row.cursorColumn);
         }
         const Rendered rendered = renderScreen(start, screen, terminal);
-        EXPECT_EQ(visible(rendered.bytes), visible(row.bytes)) << row.name;
+        EXPECT_EQ(visibleBytes(rendered.bytes), visibleBytes(row.bytes)) << row.name;
         EXPECT_EQ(renderScreen(rendered.shown, screen, terminal).bytes, "") << row.name << ": drawn twice";
     }
 }
@@ -249,8 +234,8 @@ TEST(ScreenRenderer, BeforeTheFirstClearTheUserLinesStay) {
     scrolled.scrollCount = 2;
     apply(scrolled, {{23, 1, "x", 0x07}});
     const Rendered scroll = renderScreen(start, scrolled, terminal);
-    EXPECT_EQ(visible(scroll.bytes),
-              visible(Reset + "\x1b[1;24r\x1b[24;1H\n\n\x1b[1;25r\x1b[23;1H" + GreyOnBlack + "x"));
+    EXPECT_EQ(visibleBytes(scroll.bytes),
+              visibleBytes(Reset + "\x1b[1;24r\x1b[24;1H\n\n\x1b[1;25r\x1b[23;1H" + GreyOnBlack + "x"));
     EXPECT_EQ(scroll.shown.userRows, 3) << "two of the user's lines went up and out";
     EXPECT_FALSE(scroll.shown.owned);
 
@@ -260,7 +245,7 @@ TEST(ScreenRenderer, BeforeTheFirstClearTheUserLinesStay) {
     clearScreen(cleared);
     apply(cleared, {{1, 1, "Hi", 0x07}});
     const Rendered first = renderScreen(scroll.shown, cleared, terminal);
-    EXPECT_EQ(visible(first.bytes), visible("\x1b[H\x1b[2JHi"));
+    EXPECT_EQ(visibleBytes(first.bytes), visibleBytes("\x1b[H\x1b[2JHi"));
     EXPECT_TRUE(first.shown.owned);
     EXPECT_EQ(first.shown.userRows, 0);
 }

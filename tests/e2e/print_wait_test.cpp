@@ -14,6 +14,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -62,7 +64,8 @@ public:
             pollfd p{master_, POLLIN, 0};
             if (poll(&p, 1, 50) > 0) {
                 char buffer[4096];
-                if (read(master_, buffer, sizeof buffer) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (read(master_, buffer, sizeof buffer) <= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
         return true;
@@ -91,8 +94,7 @@ TEST(PrinterCommandEndToEnd, ASignalInTheWaitForTheCommandStopsItAndEndsTheQuizB
             fs::copy_file(fs::path(QUIZ_FIXTURE_DIR) / file, dir.path() / file);
         }
         // It takes the whole printout, says so, and then never ends.
-        const std::string command =
-            "|sh -c 'echo $$ > group; cat > /dev/null; echo > printed; exec sleep 60'";
+        const std::string command = "|sh -c 'echo $$ > group; cat > /dev/null; echo > printed; exec sleep 60'";
         QuizOnPty quiz(dir.path(), command);
         termios before{};
         ASSERT_TRUE(quiz.drainUntil([&] { return tcgetattr(quiz.master(), &before) == 0; }, std::chrono::seconds(5)));

@@ -4,11 +4,22 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "console/keys.hpp"
 #include "console/screen_model.hpp"
 
 namespace console {
+
+// How a device the program waits on (a printer command ending) sleeps when the display must keep
+// itself going meanwhile: a window goes on drawing and blinking, and may be closed.
+class DeviceWait {
+public:
+    virtual ~DeviceWait() = default;
+    // Sleeps until one of `fds` is readable or `timeoutMs` passes; true when one is. Throws
+    // ProgramExit once the window was closed.
+    virtual bool waitForReadable(std::span<const int> fds, std::int64_t timeoutMs) = 0;
+};
 
 class Backend {
 public:
@@ -35,6 +46,8 @@ public:
     // The row (1-25) the terminal's cursor stood on when the program started; the console starts
     // its cursor there, so text printed before the first clear follows what the terminal showed.
     virtual int startRow() { return 1; }
+    // Null when a device may sleep on its own, as it may beside a terminal.
+    virtual DeviceWait* deviceWait() { return nullptr; }
 };
 
 }  // namespace console

@@ -49,6 +49,9 @@ inline constexpr int HungUp = 129;
 // screen stays standing under the shell prompt.
 struct ProgramExit {
     int status = ExitStatus::Success;
+    // A signal sent to end the program that was held while it stopped a device: the entry puts
+    // everything back and then ends by that signal, as it would have ended without the wait.
+    int signal = 0;
 };
 
 // A program setting's value that no device can use; what() says why, in a few words.

@@ -7,6 +7,8 @@
 
 namespace console {
 
+class DeviceWait;
+
 class PrinterPort {
 public:
     virtual ~PrinterPort() = default;
@@ -15,6 +17,8 @@ public:
     virtual void write(std::string_view bytes) = 0;
     // The printout is complete: a spooler command is given its end of input and must succeed.
     virtual void finish() {}
+    // Where a port that waits for its device sleeps meanwhile; null: on its own.
+    virtual void waitThrough(DeviceWait* /*wait*/) {}
 };
 
 // Column keeping and line breaking at the printer width. Bytes go out a line at a time, so a

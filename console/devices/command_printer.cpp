@@ -8,10 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <span>
 #include <string>
 
+#include "console/backend.hpp"
 #include "console/devices/file_descriptor.hpp"
+#include "console/devices/held_end_signals.hpp"
 #include "console/devices/printer_ports.hpp"
 #include "console/errors.hpp"
 
@@ -61,6 +65,7 @@ public:
         }
         throw RuntimeError(ErrorNumber::DeviceIoError, command_ + " failed");
     }
+    void waitThrough(DeviceWait* wait) override { wait_ = wait; }
 
 private:
     void start() {
@@ -118,8 +123,9 @@ private:
     }
 
     // Sleeps until the command has exited or `timeoutMs` has passed; true, with its status, when
-    // it has exited (and is reaped).
-    bool waitForExit(int timeoutMs, int& status) {
+    // it has exited (and is reaped). With `held`, a signal sent to end the program ends the wait
+    // too, and the display keeps itself going meanwhile.
+    bool waitForExit(int timeoutMs, int& status, const HeldEndSignals* held = nullptr) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -127,12 +133,24 @@ private:
                 exited_.reset();
                 return true;
             }
+            if (held != nullptr && held->signal() != 0) return false;
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
-            pollfd p{exited_.get(), POLLIN, 0};
-            ::poll(&p, 1, static_cast<int>(left.count()));
+            if (held == nullptr) {
+                sleepOn(std::array{exited_.get()}, left.count());
+            } else if (wait_ != nullptr) {
+                wait_->waitForReadable(std::array{exited_.get(), held->wakeFd()}, left.count());
+            } else {
+                sleepOn(std::array{exited_.get(), held->wakeFd()}, left.count());
+            }
         }
+    }
+
+    static void sleepOn(std::span<const int> fds, std::int64_t timeoutMs) {
+        std::array<pollfd, 2> p{};
+        for (std::size_t i = 0; i < fds.size(); ++i) p[i] = {fds[i], POLLIN, 0};
+        ::poll(p.data(), fds.size(), static_cast<int>(timeoutMs));
     }
 
     struct Ending {
@@ -142,11 +160,29 @@ private:
 
     // Closes the pipe and waits for the command to end. One that does not end in time is stopped,
     // with everything it started, so the program never hangs on it.
+    // A signal sent to end the program, or a window closed, stops it as an abandoned printout is
+    // stopped, and then ends the program.
     Ending stop() {
-        input_.reset();
         Ending ending;
-        if (pid_ <= 0) return ending;
-        if (waitForExit(waits_.exitMs, ending.status)) return ending;
+        if (pid_ <= 0) {
+            input_.reset();
+            return ending;
+        }
+        // Held before the input ends, so no signal that comes once the printout is out is missed.
+        HeldEndSignals held;
+        input_.reset();
+        bool exited = false;
+        try {
+            exited = waitForExit(waits_.exitMs, ending.status, &held);
+        } catch (...) {
+            abandon();
+            throw;
+        }
+        if (exited) return ending;
+        if (held.signal() != 0) {
+            abandon();
+            throw ProgramExit{128 + held.signal(), held.signal()};
+        }
         return terminate();
     }
 
@@ -175,6 +211,7 @@ private:
 
     std::string command_;
     CommandWaits waits_;
+    DeviceWait* wait_ = nullptr;
     FileDescriptor input_;
     // Readable once the command has exited.
     FileDescriptor exited_;

@@ -56,17 +56,20 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
     std::signal(SIGPIPE, SIG_IGN);
     std::string failure;
     int status = ExitStatus::Success;
+    int endSignal = 0;
     try {
         // Sound and printer first: whatever they say on stderr comes before the screen is ours.
         std::unique_ptr<SoundOutput> sound = openSoundOutput(settings.sound);
         std::unique_ptr<PrinterPort> printer = openPrinter(settings);
         std::unique_ptr<Backend> backend = inWindow ? openWindow(name) : TerminalBackend::open();
+        printer->waitThrough(backend->deviceWait());
         {
             Console console({*backend, *sound, *printer}, settings.filesDirectory, commandTailFromArgs(argc, argv));
             try {
                 program(console);
             } catch (const ProgramExit& exit) {
                 status = exit.status;
+                endSignal = exit.signal;
             } catch (...) {
                 failure = describeFailure(name);
             }
@@ -76,6 +79,7 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
             } catch (const std::exception&) {
             }
         }
+        printer->waitThrough(nullptr);
         // Puts the terminal back, or closes the window.
         backend.reset();
     } catch (const UnusableSetting& refusal) {
@@ -88,6 +92,9 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
     } catch (...) {
         failure = describeFailure(name);
     }
+    // A signal that came while a device was stopped ends the program now, by the action that was
+    // there before ours, as it would have without the wait.
+    if (endSignal != 0) std::raise(endSignal);
     if (failure.empty()) return status;
     std::fprintf(stderr, "%s\n", printableText(failure).c_str());
     return ExitStatus::Failure;

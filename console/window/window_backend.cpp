@@ -1,11 +1,17 @@
 #include "console/window/window_backend.hpp"
 
 #include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "console/errors.hpp"
 #include "console/window/sdl_keys.hpp"
@@ -131,6 +137,48 @@ void endIfClosed(const State& s) {
     if (s.closed) throw ProgramExit{ExitStatus::HungUp};
 }
 
+std::vector<pollfd> readableSet(std::span<const int> fds) {
+    std::vector<pollfd> set;
+    for (int fd : fds) set.push_back({fd, POLLIN, 0});
+    return set;
+}
+
+bool anyReadable(std::span<const int> fds) {
+    std::vector<pollfd> set = readableSet(fds);
+    return ::poll(set.data(), set.size(), 0) > 0;
+}
+
+// SDL's wait takes no descriptor of ours: a thread sleeps on them instead and wakes SDL's wait
+// with an event once one is readable.
+class DescriptorWatch {
+public:
+    explicit DescriptorWatch(std::span<const int> fds) : stop_(::eventfd(0, EFD_CLOEXEC)) {
+        if (stop_ < 0) throw std::runtime_error("cannot make an eventfd");
+        std::vector<pollfd> set = readableSet(fds);
+        set.push_back({stop_, POLLIN, 0});
+        thread_ = std::thread([set, stop = stop_]() mutable {
+            while (::poll(set.data(), set.size(), -1) < 0 && errno == EINTR) {
+            }
+            if ((set.back().revents & POLLIN) != 0) return;
+            SDL_Event wake{};
+            wake.type = SDL_USEREVENT;
+            SDL_PushEvent(&wake);
+        });
+    }
+    ~DescriptorWatch() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(stop_, &one, sizeof one);
+        thread_.join();
+        ::close(stop_);
+    }
+    DescriptorWatch(const DescriptorWatch&) = delete;
+    DescriptorWatch& operator=(const DescriptorWatch&) = delete;
+
+private:
+    int stop_;
+    std::thread thread_;
+};
+
 }  // namespace
 
 WindowBackend::WindowBackend(const WindowOptions& options) : state_(std::make_unique<State>()) {
@@ -207,6 +255,20 @@ void WindowBackend::sleepMs(std::int64_t ms) {
         pump(s, waitLimit(s, now, deadline));
     }
     endIfClosed(s);
+}
+
+bool WindowBackend::waitForReadable(std::span<const int> fds, std::int64_t timeoutMs) {
+    State& s = *state_;
+    const std::int64_t deadline = timeoutMs < 0 ? -1 : steadyNowMs() + timeoutMs;
+    const DescriptorWatch watch(fds);
+    pump(s, 0);
+    for (;;) {
+        endIfClosed(s);
+        if (anyReadable(fds)) return true;
+        const std::int64_t now = steadyNowMs();
+        if (deadline >= 0 && now >= deadline) return false;
+        pump(s, waitLimit(s, now, deadline));
+    }
 }
 
 std::int64_t WindowBackend::monotonicMs() { return steadyNowMs(); }

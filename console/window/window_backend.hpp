@@ -22,7 +22,7 @@ struct WindowOptions {
     int scale = 0;
 };
 
-class WindowBackend : public Backend {
+class WindowBackend : public Backend, public DeviceWait {
 public:
     // Throws std::runtime_error with a readable reason when there is no font or no window.
     explicit WindowBackend(const WindowOptions& options);
@@ -39,6 +39,9 @@ public:
     std::chrono::system_clock::time_point wallClock() override;
     bool isMonochrome() override;
     void bell() override;
+    DeviceWait* deviceWait() override { return this; }
+    // Goes on drawing meanwhile; ends the program (ProgramExit) once the window was closed.
+    bool waitForReadable(std::span<const int> fds, std::int64_t timeoutMs) override;
 
     // What the window shows now, its whole inside, as 0xRRGGBB pixels.
     RgbImage windowPixels();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "console/backend.hpp"
 #include "console/devices/printer_ports.hpp"
 #include "console/errors.hpp"
 #include "console/headless/scratch_dir.hpp"
@@ -201,6 +204,85 @@ TEST_F(PrinterPorts, APrintoutNeverFinishedIsAbandonedAtOnceNotHandedOver) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "not waited on for 30 s";
     ::usleep(100000);
     EXPECT_FALSE(fs::exists(spooled)) << "the command was stopped before its input ended";
+}
+
+// A command that says when its input has ended and then never ends by itself; its process group
+// is the shell's pid, written to `pidFile`.
+std::string lingeringCommand(const fs::path& pidFile, const std::string& afterInput) {
+    return "echo $$ > " + pidFile.string() + "; cat > /dev/null; " + afterInput + "; exec sleep 60";
+}
+
+bool groupGone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
+
+TEST_F(PrinterPorts, ASignalSentToEndTheProgramInTheWaitStopsTheCommandFirst) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        const fs::path pidFile = dir / ("group-" + std::to_string(sig));
+        // The command itself sends the signal, once the printout is out and the wait has begun.
+        auto port = openCommandPrinter(lingeringCommand(pidFile, "kill -" + std::to_string(sig) + " $PPID"));
+        port->write("line\r\n");
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            port->finish();
+            ADD_FAILURE() << "signal " << sig << ": the printout counted as taken";
+        } catch (const ProgramExit& exit) {
+            EXPECT_EQ(exit.signal, sig);
+            EXPECT_EQ(exit.status, 128 + sig);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "signal " << sig;
+        pid_t group = 0;
+        std::ifstream(pidFile) >> group;
+        ASSERT_GT(group, 0);
+        EXPECT_TRUE(groupGone(group)) << "signal " << sig << ": the command's process group still runs";
+        struct sigaction now {};
+        ::sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << sig << ": its action is put back";
+    }
+}
+
+// A window that sleeps on the descriptors as asked, or one that is closed during the wait.
+class FakeWindow : public DeviceWait {
+public:
+    explicit FakeWindow(bool closes) : closes_(closes) {}
+    bool waitForReadable(std::span<const int> fds, std::int64_t timeoutMs) override {
+        ++waits;
+        if (closes_) throw ProgramExit{ExitStatus::HungUp};
+        std::vector<pollfd> set;
+        for (int fd : fds) set.push_back({fd, POLLIN, 0});
+        return ::poll(set.data(), set.size(), static_cast<int>(timeoutMs)) > 0;
+    }
+    int waits = 0;
+
+private:
+    bool closes_;
+};
+
+TEST_F(PrinterPorts, TheWaitForACommandSleepsThroughTheWindowAndAClosedWindowStopsIt) {
+    {
+        const fs::path out = dir / "taken";
+        FakeWindow window(false);
+        auto port = openCommandPrinter("sleep 0.2; cat > " + out.string());
+        port->waitThrough(&window);
+        port->write("line\r\n");
+        EXPECT_EQ(errorOf([&] { port->finish(); }), 0);
+        EXPECT_GT(window.waits, 0) << "the window was not asked to sleep";
+        EXPECT_EQ(read(out), "line\r\n");
+    }
+    const fs::path pidFile = dir / "group";
+    FakeWindow window(true);
+    auto port = openCommandPrinter(lingeringCommand(pidFile, "true"));
+    port->waitThrough(&window);
+    port->write("line\r\n");
+    try {
+        port->finish();
+        ADD_FAILURE() << "the printout counted as taken";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, ExitStatus::HungUp);
+        EXPECT_EQ(exit.signal, 0);
+    }
+    pid_t group = 0;
+    std::ifstream(pidFile) >> group;
+    ASSERT_GT(group, 0);
+    EXPECT_TRUE(groupGone(group)) << "the command's process group still runs";
 }
 
 }  // namespace

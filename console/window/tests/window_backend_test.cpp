@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "console/console.hpp"
@@ -165,6 +169,28 @@ TEST_F(Window, ClosingTheWindowEndsTheProgramAtItsNextWait) {
         EXPECT_THROW(window.sleepMs(10), ProgramExit);
         EXPECT_THROW(window.takeKey(), ProgramExit);
     }
+}
+
+TEST_F(Window, ADeviceItWaitsOnWakesItAndClosingItEndsTheWait) {
+    WindowBackend window(options(1));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::array<int, 1> device{fds[0]};
+    EXPECT_FALSE(window.waitForReadable(device, 50)) << "nothing came";
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        (void)!::write(fds[1], "x", 1);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(window.waitForReadable(device, 20000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "not woken by the device";
+    later.join();
+    char byte = 0;
+    (void)!::read(fds[0], &byte, 1);
+    pushClose(window.windowId());
+    EXPECT_THROW(window.waitForReadable(device, 20000), ProgramExit);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST_F(Window, AConsoleOnTheWindowShowsWhatItPrintsAndEndsWhenItIsClosed) {

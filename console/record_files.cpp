@@ -49,7 +49,7 @@ void RecordFiles::open(const std::string& name, int fileNumber, int recordLength
         // A bank kept elsewhere and linked in is read there; a link to nothing creates nothing.
         f.descriptor = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         f.throughLink = true;
-        if (f.descriptor < 0) refuse(f.path, "a link to no file");
+        if (f.descriptor < 0) refuse(f.path, "a link to no file that can be read");
     }
     if (f.descriptor < 0) fail(refusal, f.path);
     struct stat st {};

@@ -341,7 +341,7 @@ TEST(PrinterCode, ASettingsFileLinkedFromElsewhereIsReadButNotWritten) {
     std::ofstream(elsewhere / "codes", std::ios::binary) << "55  kept";
     std::filesystem::create_symlink(elsewhere / "codes", dir.path() / "corvane.set");
     PrintRun run = runPrint(dir, {});
-    EXPECT_EQ(run.bytes.substr(0, 2), "\x1B" "7") << "Enter takes the code stored there";
+    EXPECT_EQ(run.bytes.substr(0, 2), (std::string{'\x1B', '7'})) << "Enter takes the code stored there";
     run = runPrint(dir, {"1", "1", "1", "", "77"}, [](console::HeadlessMachine& m) { m.backend.type("k"); });
     EXPECT_EQ(run.status, console::ExitStatus::Failure);
     EXPECT_NE(run.screen.find("Error number  75 "), std::string::npos) << run.screen;

@@ -322,6 +322,7 @@ long long Console::length(int fileNumber) const { return files_.length(fileNumbe
 void Console::close(int fileNumber) { files_.close(fileNumber); }
 void Console::closeAll() { files_.closeAll(); }
 void Console::deleteFile(const std::string& name) { files_.deleteFile(name); }
+bool Console::closeAndDeleteIfEmpty(int fileNumber) { return files_.closeAndDeleteIfEmpty(fileNumber); }
 
 // Other
 

@@ -136,6 +136,8 @@ public:
     void close(int fileNumber);
     void closeAll();
     void deleteFile(const std::string& name);
+    // See RecordFiles::closeAndDeleteIfEmpty.
+    bool closeAndDeleteIfEmpty(int fileNumber);
     const std::filesystem::path& directory() const { return files_.directory(); }
 
     // Other

@@ -19,6 +19,12 @@ constexpr int BadRecordNumber = 63;
     throw RuntimeError(errorNumberForFileErrno(err), path.string() + ": " + std::strerror(err));
 }
 
+[[noreturn]] void refuse(const std::filesystem::path& path, const std::string& why) {
+    throw RuntimeError(ErrorNumber::PathFileAccessError, path.string() + ": " + why);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 }  // namespace
 
 RecordFiles::~RecordFiles() { closeAll(); }
@@ -29,14 +35,28 @@ void RecordFiles::open(const std::string& name, int fileNumber, int recordLength
     f.path = directory_ / name;
     f.recordLength = recordLength > 0 ? recordLength : 128;
     f.buffer.assign(static_cast<std::size_t>(f.recordLength), '\0');
-    f.descriptor = ::open(f.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (f.descriptor < 0 && (errno == EACCES || errno == EROFS)) {
+    // O_NOFOLLOW: a link is never written through, nor followed to create a file where it
+    // points. O_NONBLOCK: a FIFO by that name must not hang the open; it is refused below.
+    constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    f.descriptor = ::open(f.path.c_str(), O_RDWR | O_CREAT | Flags, 0644);
+    int refusal = errno;
+    if (f.descriptor < 0 && (refusal == EACCES || refusal == EROFS)) {
         // An existing file on a read-only disk can still be read; creating or writing it cannot.
-        const int createErrno = errno;
-        f.descriptor = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (f.descriptor < 0) fail(createErrno, f.path);
+        f.descriptor = ::open(f.path.c_str(), O_RDONLY | Flags);
+        if (f.descriptor < 0 && errno == ELOOP) refusal = ELOOP;
     }
-    if (f.descriptor < 0) fail(errno, f.path);
+    if (f.descriptor < 0 && refusal == ELOOP) {
+        // A bank kept elsewhere and linked in is read there; a link to nothing creates nothing.
+        f.descriptor = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        f.throughLink = true;
+        if (f.descriptor < 0) refuse(f.path, "a link to no file that can be read");
+    }
+    if (f.descriptor < 0) fail(refusal, f.path);
+    struct stat st {};
+    if (::fstat(f.descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(f.descriptor);
+        refuse(f.path, "not a regular file");
+    }
     files_[fileNumber] = std::move(f);
 }
 
@@ -73,6 +93,7 @@ void RecordFiles::get(int fileNumber, long recordNumber) {
 void RecordFiles::put(int fileNumber, long recordNumber) {
     RecordFile& f = file(fileNumber);
     if (recordNumber < 1) throw RuntimeError(BadRecordNumber, "record numbers start at 1");
+    if (f.throughLink) refuse(f.path, "a link, which is read but never written");
     const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
     std::size_t done = 0;
     while (done < f.buffer.size()) {
@@ -128,10 +149,33 @@ void RecordFiles::closeAll() {
 
 void RecordFiles::deleteFile(const std::string& name) {
     const std::filesystem::path path = directory_ / name;
-    if (::unlink(path.c_str()) != 0) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) throw RuntimeError(ErrorNumber::FileNotFound, path.string() + ": file not found");
         fail(errno, path);
     }
+    // A link is the user's own doing, however it was opened; a device is not ours to remove.
+    if (!S_ISREG(st.st_mode)) refuse(path, "not a regular file");
+    if (::unlink(path.c_str()) != 0) fail(errno, path);
+}
+
+bool RecordFiles::closeAndDeleteIfEmpty(int fileNumber) {
+    const RecordFile& f = file(fileNumber);
+    const std::filesystem::path path = f.path;
+    struct stat opened {};
+    struct stat named {};
+    const bool empty = ::fstat(f.descriptor, &opened) == 0 && opened.st_size == 0;
+    // Another run may have written the file since, or put another in its place, or deleted it;
+    // then what the name stands for is not this empty file, and it stays.
+    const bool stillOurs =
+        !f.throughLink && ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && sameFile(opened, named);
+    close(fileNumber);
+    if (!empty || !stillOurs) return false;
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT) return false;
+        fail(errno, path);
+    }
+    return true;
 }
 
 RecordFile& RecordFiles::file(int fileNumber) {

@@ -1,5 +1,7 @@
 #pragma once
 // Numbered files of fixed-length records with a field layout over the record buffer.
+// Only regular files in the directory are created, written or deleted; a link to a regular file is
+// read, and any other link, or anything but a regular file, is error 75.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +14,8 @@ struct RecordFile {
     int descriptor = -1;
     std::filesystem::path path;
     int recordLength = 128;
+    // Opened through a link: read where it points, never written there.
+    bool throughLink = false;
     std::string buffer;             // recordLength bytes
     std::vector<int> fieldOffsets;  // laid out by field()
     std::vector<int> fieldWidths;
@@ -35,6 +39,9 @@ public:
     void close(int fileNumber);
     void closeAll();
     void deleteFile(const std::string& name);
+    // Closes the file, and deletes it when it is still empty and its name still stands for it.
+    // Returns whether it was deleted.
+    bool closeAndDeleteIfEmpty(int fileNumber);
     bool isOpen(int fileNumber) const { return files_.count(fileNumber) != 0; }
     const std::filesystem::path& directory() const { return directory_; }
 

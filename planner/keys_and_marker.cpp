@@ -44,10 +44,10 @@ void loadMarker(console::Console& con, PlannerState& state) {
     openMarker(con);
     con.get(MarkerFile, 1);
     state.todayReading = readingAfterMarker(con.fieldText(MarkerFile, 0));
-    const long long bytes = con.length(MarkerFile);
-    con.close(MarkerFile);
-    // Reading it created the file; nothing has been marked, so leave none behind.
-    if (bytes == 0) con.deleteFile(MarkerName);
+    // Reading it created the file; nothing has been marked, so leave none behind. A planner
+    // started beside this one may have marked a reading in it meanwhile, or removed it: only the
+    // empty file opened here goes.
+    con.closeAndDeleteIfEmpty(MarkerFile);
 }
 
 PlannerKey plannerKeyFor(std::string_view code) {

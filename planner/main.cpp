@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "console/entry/program_main.hpp"
 #include "console/entry/user_files.hpp"
@@ -20,15 +19,11 @@ int main(int argc, char** argv) {
         return std::fputs(planner::VersionText.data(), stdout) < 0;
     }
 
-    // The planner's own sound setting; without it the quiz's, which it has always followed.
+    // The planner's own sound setting; unset or empty, the quiz's, which it has always followed.
     console::DeviceSettings settings;
-    settings.soundName = std::getenv("TOLVARA_AUDIO") != nullptr ? "TOLVARA_AUDIO" : "CORVANE_AUDIO";
+    const char* own = std::getenv("TOLVARA_AUDIO");
+    settings.soundName = own != nullptr && *own != '\0' ? "TOLVARA_AUDIO" : "CORVANE_AUDIO";
     settings.sound = std::getenv(settings.soundName);
-    try {
-        settings.filesDirectory = console::filesDirectoryForThisRun(PlannerFiles);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tolvara: %s\n", error.what());
-        return 2;
-    }
+    settings.filesDirectory = [] { return console::filesDirectoryForThisRun(PlannerFiles); };
     return console::runProgram(argc, argv, settings, [](console::Console& con) { planner::startPlanner(con); });
 }

@@ -23,7 +23,7 @@ the installed texts and plan; your marker there is never overwritten.
 
 Environment:
   TOLVARA_AUDIO    auto (the default) or none: the beeps ring the terminal's bell; wav:PATH
-                   writes them to a WAV file. When it is not set, CORVANE_AUDIO counts
+                   writes them to a WAV file. Unset or empty, CORVANE_AUDIO counts
   NO_COLOR         when set and not empty, the screen is shown without colours
   The date comes from the system clock; try another day with faketime, for example
   faketime '2027-03-01 09:00' tolvara

@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "console/entry/program_main.hpp"
 #include "console/entry/user_files.hpp"
@@ -27,11 +26,6 @@ int main(int argc, char** argv) {
     settings.soundName = "CORVANE_AUDIO";
     settings.sound = std::getenv(settings.soundName);
     settings.printer = console::DeviceSettings::Printer{std::getenv("CORVANE_PRINTER"), "corvane.prn"};
-    try {
-        settings.filesDirectory = console::filesDirectoryForThisRun(QuizFiles);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "corvane: %s\n", error.what());
-        return 2;
-    }
+    settings.filesDirectory = [] { return console::filesDirectoryForThisRun(QuizFiles); };
     return console::runProgram(argc, argv, settings, [](console::Console& con) { quiz::runQuiz(con); });
 }

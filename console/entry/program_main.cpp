@@ -61,10 +61,19 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
         // Sound and printer first: whatever they say on stderr comes before the screen is ours.
         std::unique_ptr<SoundOutput> sound = openSoundOutput(settings.sound);
         std::unique_ptr<PrinterPort> printer = openPrinter(settings);
+        std::filesystem::path filesDirectory = ".";
+        if (settings.filesDirectory) {
+            try {
+                filesDirectory = settings.filesDirectory();
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "%s: %s\n", name.c_str(), printableText(error.what()).c_str());
+                return ExitStatus::BadSetting;
+            }
+        }
         std::unique_ptr<Backend> backend = inWindow ? openWindow(name) : TerminalBackend::open();
         printer->waitThrough(backend->deviceWait());
         {
-            Console console({*backend, *sound, *printer}, settings.filesDirectory, commandTailFromArgs(argc, argv));
+            Console console({*backend, *sound, *printer}, filesDirectory, commandTailFromArgs(argc, argv));
             try {
                 program(console);
             } catch (const ProgramExit& exit) {

@@ -22,8 +22,10 @@ struct DeviceSettings {
         std::filesystem::path defaultFile;
     };
     std::optional<Printer> printer;
-    // Where the program's record files are.
-    std::filesystem::path filesDirectory = ".";
+    // Where the program's record files are; none: the current directory. Asked only once the
+    // settings above are taken, as choosing may make the per-user directory, and a refused
+    // setting leaves nothing made. A std::exception from it is a line on stderr and status 2.
+    std::function<std::filesystem::path()> filesDirectory;
 };
 
 // Runs `program` on the terminal, or in a window (see wantsWindow), with the sound output and

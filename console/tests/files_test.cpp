@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/errors.hpp"
+#include "console/headless/full_disk.hpp"
 #include "console/headless/read_only_dir.hpp"
 #include "console/headless/scratch_dir.hpp"
 #include "console/record_files.hpp"
@@ -92,9 +93,11 @@ TEST_F(RecordFilesTest, OperatingSystemErrorsMapToTheirNumbers) {
 }
 
 TEST_F(RecordFilesTest, AFullDiskGivesErrorSixtyOne) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    RecordFiles files("/dev");
-    files.open("full", 1, 4);
+    FullDisk disk(dir / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "a disk of its own needs root";
+    RecordFiles files(disk.path());
+    files.open("marker", 1, 4);
+    disk.fill();
     EXPECT_EQ(errorOf([&] { files.put(1, 1); }), 61);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -329,6 +331,22 @@ TEST(PrinterCode, AStoredCodeIsOfferedOnTheNextRunAndTheFileHoldsItsRecord) {
     run = runPrint(dir, {"1", "1", "1", "", "0.4"});
     EXPECT_EQ(run.bytes.substr(0, 2), "\r\n") << "0.4 sends nothing";
     EXPECT_EQ(dir.read("corvane.set"), "0.4 " + std::string(124, '\0')) << "but is stored";
+}
+
+// A settings file kept elsewhere is read, but the new code is never written through the link.
+TEST(PrinterCode, ASettingsFileLinkedFromElsewhereIsReadButNotWritten) {
+    QuizDirectory dir("print-linked-code");
+    const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::ofstream(elsewhere / "codes", std::ios::binary) << "55  kept";
+    std::filesystem::create_symlink(elsewhere / "codes", dir.path() / "corvane.set");
+    PrintRun run = runPrint(dir, {});
+    EXPECT_EQ(run.bytes.substr(0, 2), (std::string{'\x1B', '7'})) << "Enter takes the code stored there";
+    run = runPrint(dir, {"1", "1", "1", "", "77"}, [](console::HeadlessMachine& m) { m.backend.type("k"); });
+    EXPECT_EQ(run.status, console::ExitStatus::Failure);
+    EXPECT_NE(run.screen.find("Error number  75 "), std::string::npos) << run.screen;
+    EXPECT_EQ(dir.read("elsewhere/codes"), "55  kept");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "corvane.set"));
 }
 
 TEST(PrintOptions, TheQuestionCountIsRefusedOutOfRangeAndRoundedToEven) {

@@ -193,6 +193,24 @@ TEST(StartUp, AMissingOrWrongSizedCategoryFileShowsTheMissingFilesScreen) {
     }
 }
 
+// A dangling link makes no file where it points: the quiz stops on its error screen instead.
+TEST(StartUp, ADanglingLinkForAFileIsAFileErrorAndMakesNothing) {
+    for (const std::string name : {"cat1.dat", "cat2.dat", "cat3.dat", "cat4.dat", "cat5.dat", "corvane.set"}) {
+        QuizDirectory dir("dangling");
+        const std::filesystem::path nowhere = dir.path() / "elsewhere" / "gone";
+        std::filesystem::create_directory(nowhere.parent_path());
+        std::filesystem::remove(dir.path() / name);
+        std::filesystem::create_symlink(nowhere, dir.path() / name);
+        console::HeadlessMachine m{dir.path()};
+        m.backend.type("x");
+        m.backend.type("k");
+        EXPECT_EQ(console::exitStatusOf([&] { runQuiz(m.console); }), console::ExitStatus::Failure) << name;
+        EXPECT_EQ(m.text(1, 1, 17), "Error number  75 ") << name;
+        EXPECT_TRUE(std::filesystem::is_empty(nowhere.parent_path())) << name;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / name)) << name;
+    }
+}
+
 class Drawing : public ::testing::Test {
 protected:
     QuizDirectory dir{"drawing"};

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "console/errors.hpp"
+#include "console/headless/scratch_dir.hpp"
 #include "console/terminal/pty_terminal.hpp"
 
 namespace console {
@@ -84,10 +87,18 @@ TEST(ProgramEntry, ASoundSettingNoOutputTakesIsRefusedBeforeTheTerminalIsTouched
     const std::string unwritable = "wav:/no/such/folder/out.wav";
     const char* values[] = {"bogus", unwritable.c_str()};
     for (const char* value : values) {
+        ScratchDir scratch("entry-refused");
+        const std::filesystem::path userFiles = scratch.path() / "user";
         DeviceSettings settings;
         settings.soundName = "QUIZ_SOUND";
         settings.sound = value;
+        // As the per-user directory is made on first use.
+        settings.filesDirectory = [&userFiles] {
+            std::filesystem::create_directory(userFiles);
+            return userFiles;
+        };
         const Ended ended = runOnPty(settings, [](Console& con) { con.print("the program ran"); });
+        EXPECT_FALSE(std::filesystem::exists(userFiles)) << value << ": no directory made";
         EXPECT_EQ(ended.status, ExitStatus::BadSetting) << value;
         const std::string start = std::string("quizprog: QUIZ_SOUND=") + value + ": ";
         EXPECT_EQ(ended.output.rfind(start, 0), 0u) << value << " gave: " << ended.output;
@@ -95,6 +106,14 @@ TEST(ProgramEntry, ASoundSettingNoOutputTakesIsRefusedBeforeTheTerminalIsTouched
         EXPECT_EQ(end + 2, ended.output.size()) << value << ": one line, and nothing else: " << ended.output;
         EXPECT_GT(end, start.size()) << "it says why";
     }
+}
+
+TEST(ProgramEntry, AFilesDirectoryThatCannotBeMadeIsOneLineAndTheProgramDoesNotRun) {
+    DeviceSettings settings = silent();
+    settings.filesDirectory = []() -> std::filesystem::path { throw std::runtime_error("cannot make /x/quizprog"); };
+    const Ended ended = runOnPty(settings, [](Console& con) { con.print("the program ran"); });
+    EXPECT_EQ(ended.status, ExitStatus::BadSetting);
+    EXPECT_EQ(ended.output, "quizprog: cannot make /x/quizprog\r\n");
 }
 
 // The last screen of a program that ends on a key: the key ends the wait, yet it is still there

@@ -22,6 +22,9 @@ public:
     // A short tone of about 800 Hz for a quarter second; false when there is no device to sound
     // it on, so the caller rings the terminal bell instead.
     virtual bool beep() = 0;
+    // Why the device this output was to play on could not be opened, for the user once the screen
+    // is given back; empty when nothing failed.
+    virtual std::string failure() const { return {}; }
 };
 
 // Silence: notes are dropped at once.

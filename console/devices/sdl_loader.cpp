@@ -1,5 +1,7 @@
 // The sound device and the window, from the SDL plug-in loaded the first time a program needs it.
+#include <exception>
 #include <stdexcept>
+#include <string>
 
 #include "console/devices/plugins.hpp"
 #include "console/devices/sdl/sdl_plugin.hpp"
@@ -10,7 +12,7 @@ namespace console {
 
 std::unique_ptr<DeviceSound> openDeviceSound() {
     auto* open = pluginFunction<OpenSdlSoundFunction>(SdlPluginFile, OpenSdlSoundSymbol);
-    if (open == nullptr) return nullptr;
+    if (open == nullptr) throw std::runtime_error("no sound: " + pluginFailure(SdlPluginFile));
     return std::unique_ptr<DeviceSound>(open());
 }
 
@@ -35,17 +37,24 @@ public:
         SoundOutput* device = pluginLoaded(SdlPluginFile) ? open() : device_.get();
         return device != nullptr && device->beep();
     }
+    std::string failure() const override { return failure_; }
 
 private:
     SoundOutput* open() {
         if (!tried_) {
             tried_ = true;
-            device_ = openDeviceSound();
+            try {
+                device_ = openDeviceSound();
+            } catch (const std::exception& noDevice) {
+                // The program goes on silently; the reason waits until the screen is given back.
+                failure_ = noDevice.what();
+            }
         }
         return device_.get();
     }
     bool tried_ = false;
     std::unique_ptr<DeviceSound> device_;
+    std::string failure_;
 };
 
 }  // namespace

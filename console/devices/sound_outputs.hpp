@@ -26,10 +26,11 @@ public:
     virtual const char* driverName() = 0;
 };
 
-// The device now, from the SDL plug-in; nullptr when there is no device or no plug-in.
-// SDL_AUDIODRIVER picks the driver as usual.
+// The device now, from the SDL plug-in; throws std::runtime_error with the reason for the user
+// when there is no device or no plug-in. SDL_AUDIODRIVER picks the driver as usual.
 std::unique_ptr<DeviceSound> openDeviceSound();
-// The device opened by the first note or beep; silent (a beep returns false) without one.
+// The device opened by the first note or beep; silent (a beep returns false) without one, and
+// then its failure() says why.
 std::unique_ptr<SoundOutput> openDeviceSoundWhenNeeded();
 
 }  // namespace console

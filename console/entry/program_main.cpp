@@ -91,6 +91,8 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
         printer->waitThrough(nullptr);
         // Puts the terminal back, or closes the window.
         backend.reset();
+        if (const std::string why = sound->failure(); !why.empty())
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), printableText(why).c_str());
     } catch (const UnusableSetting& refusal) {
         // Only the devices opened before the terminal refuse a setting: the line stands alone.
         const std::string setting = settings.soundName != nullptr ? std::string(settings.soundName) + "=" : "";

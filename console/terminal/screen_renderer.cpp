@@ -252,6 +252,36 @@ Drawing clearedDrawing(const Drawing& base, const Frame& f, std::optional<std::u
 // may choose is tried only where the changed blanks it makes right outweigh the unchanged glyphs
 // it would wipe. Colouring a clear needs the terminal to be the model's size, or the colour would
 // spill beyond it.
+struct BlankLook {
+    int blanks = 0;
+    int madeRight = 0;  // changed blanks the clear leaves right
+    std::array<int, 256> attributes{};
+};
+struct ClearCount {
+    std::array<BlankLook, 8> looks{};  // by background; monochrome clears to plain blanks only
+    std::size_t wiped = 0;             // bytes of the clear and of the unchanged glyphs it wipes
+};
+
+ClearCount countForClear(const Frame& f, const ShownScreen& shown) {
+    const RenderTerminal& t = f.terminal;
+    ClearCount count;
+    count.wiped = t.strings.clearScreen.size();
+    for (int index = 0; index < CellCount; ++index) {
+        const Cell& cell = f.screen.cells[index];
+        const bool changed = needsDrawing(f, shown, index);
+        const Pen& pen = penFor(t, cell.attribute);
+        if (!isBlankGlyph(cell.character)) {
+            if (!changed) count.wiped += utf8Length(cp437ToUnicode(cell.character));
+        } else if (erasable(t, pen)) {
+            BlankLook& look = count.looks[static_cast<std::size_t>(std::max(0, pen.background))];
+            ++look.blanks;
+            look.madeRight += changed ? 1 : 0;
+            ++look.attributes[cell.attribute];
+        }
+    }
+    return count;
+}
+
 std::vector<std::optional<std::uint8_t>> clearPens(const Frame& f, const ShownScreen& shown, bool mustClear) {
     const RenderTerminal& t = f.terminal;
     const bool coloured =
@@ -259,29 +289,10 @@ std::vector<std::optional<std::uint8_t>> clearPens(const Frame& f, const ShownSc
     if (!coloured && !t.monochrome)
         return mustClear ? std::vector<std::optional<std::uint8_t>>{std::nullopt}
                          : std::vector<std::optional<std::uint8_t>>{};
-    struct Look {
-        int blanks = 0;
-        int madeRight = 0;  // changed blanks the clear leaves right
-        std::array<int, 256> attributes{};
-    };
-    std::array<Look, 8> looks{};  // by background; monochrome clears to plain blanks only
-    std::size_t wiped = t.strings.clearScreen.size();
-    for (int index = 0; index < CellCount; ++index) {
-        const Cell& cell = f.screen.cells[index];
-        const bool changed = needsDrawing(f, shown, index);
-        const Pen& pen = penFor(t, cell.attribute);
-        if (!isBlankGlyph(cell.character)) {
-            if (!changed) wiped += utf8Length(cp437ToUnicode(cell.character));
-        } else if (erasable(t, pen)) {
-            Look& look = looks[static_cast<std::size_t>(std::max(0, pen.background))];
-            ++look.blanks;
-            look.madeRight += changed ? 1 : 0;
-            ++look.attributes[cell.attribute];
-        }
-    }
+    const ClearCount count = countForClear(f, shown);
     std::vector<std::pair<int, std::optional<std::uint8_t>>> ranked;
-    for (const Look& look : looks) {
-        const int worth = mustClear ? look.blanks : look.madeRight - static_cast<int>(wiped);
+    for (const BlankLook& look : count.looks) {
+        const int worth = mustClear ? look.blanks : look.madeRight - static_cast<int>(count.wiped);
         if (look.blanks == 0 || worth <= 0) continue;
         const auto commonest = std::max_element(look.attributes.begin(), look.attributes.end());
         const auto attribute = static_cast<std::uint8_t>(commonest - look.attributes.begin());
@@ -326,6 +337,28 @@ void scrollWithUserLines(Drawing& d, const RenderTerminal& t, int count) {
     s.userRows = std::max(0, s.userRows - count);
 }
 
+// Every glyph costs its bytes after a clear: a small change never gets past this.
+std::size_t leastBytesAfterClear(const ScreenModel& screen, const RenderTerminal& terminal) {
+    std::size_t least = terminal.strings.clearScreen.size();
+    for (const Cell& cell : screen.cells) {
+        if (!isBlankGlyph(cell.character)) least += utf8Length(cp437ToUnicode(cell.character));
+    }
+    return least;
+}
+
+// Takes a drawing that starts with a clear where it is shorter than the best so far (or where
+// there is none yet, as when the clear must come).
+void tryClearing(std::optional<Drawing>& best, const Drawing& base, const Frame& f, bool mustClear) {
+    const std::size_t leastAfterClear = leastBytesAfterClear(f.screen, f.terminal);
+    const auto worthClearing = [&] { return !best || base.out.size() + leastAfterClear < best->out.size(); };
+    if (!worthClearing()) return;
+    for (const std::optional<std::uint8_t>& pen : clearPens(f, base.shown, mustClear)) {
+        if (!worthClearing()) break;
+        Drawing cleared = clearedDrawing(base, f, pen);
+        if (!best || cleared.out.size() < best->out.size()) best = std::move(cleared);
+    }
+}
+
 }  // namespace
 
 void showCursor(std::string& out, ShownScreen& shown, const RenderTerminal& terminal, bool visible) {
@@ -363,21 +396,7 @@ Rendered renderScreen(const ShownScreen& shown, const ScreenModel& screen, const
         best = base;
         drawChanges(*best, f);
     }
-    if (mustClear || shown.owned) {
-        // Every glyph costs its bytes after a clear: a small change never gets past this.
-        std::size_t leastAfterClear = terminal.strings.clearScreen.size();
-        for (const Cell& cell : screen.cells) {
-            if (!isBlankGlyph(cell.character)) leastAfterClear += utf8Length(cp437ToUnicode(cell.character));
-        }
-        const auto worthClearing = [&] { return !best || base.out.size() + leastAfterClear < best->out.size(); };
-        if (worthClearing()) {
-            for (const std::optional<std::uint8_t>& pen : clearPens(f, base.shown, mustClear)) {
-                if (!worthClearing()) break;
-                Drawing cleared = clearedDrawing(base, f, pen);
-                if (!best || cleared.out.size() < best->out.size()) best = std::move(cleared);
-            }
-        }
-    }
+    if (mustClear || shown.owned) tryClearing(best, base, f, mustClear);
     return Rendered{std::move(best->out), best->shown};
 }
 

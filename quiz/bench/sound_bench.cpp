@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,13 +89,15 @@ struct Machine {
     Console console;
 };
 
+// Throws when not even SDL's dummy driver opens.
 std::unique_ptr<DeviceSound> openDevice() {
-    std::unique_ptr<DeviceSound> device = openDeviceSound();
-    if (!device) {
+    try {
+        return openDeviceSound();
+    } catch (const std::runtime_error& noDevice) {
+        std::printf("%s; measured on SDL's dummy driver\n", noDevice.what());
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        device = openDeviceSound();
+        return openDeviceSound();
     }
-    return device;
 }
 
 long minorFaults() {
@@ -216,9 +219,11 @@ bool measureCpu() {
 }  // namespace
 
 int main() {
-    std::unique_ptr<DeviceSound> device = openDevice();
-    if (!device) {
-        std::printf("no audio device could be opened, not even SDL's dummy driver\n");
+    std::unique_ptr<DeviceSound> device;
+    try {
+        device = openDevice();
+    } catch (const std::runtime_error& noDevice) {
+        std::printf("not even SDL's dummy driver: %s\n", noDevice.what());
         return 1;
     }
     std::printf("audio driver: %s\n", device->driverName());

@@ -58,16 +58,6 @@ struct GameState {
 
     bool settingsPresent = false;
     std::string storedCodeText;  // 4 characters from corvane.set
-
-    // The manual board.
-    std::int16_t boardCursor = 1;
-    std::int16_t previousCursor = 0;
-    std::array<bool, BoardCells + 1> cellUsed{};  // index 0 unused
-    std::int16_t roundSelections = 0;
-    std::int16_t roundNumber = 1;
-    bool waitingForMove = true;
-    bool boardRedraw = false;
-    bool questionChosen = false;
 };
 
 // What every screen of the quiz works with: the console and the game state.

@@ -1,3 +1,5 @@
+#include "quiz/play/board.hpp"
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,31 @@ int movedCursor(int cell, BoardMove move) {
     return cell;
 }
 
+void moveBox(BoardState& board, BoardMove move) {
+    board.boardCursor = static_cast<std::int16_t>(movedCursor(board.boardCursor, move));
+    board.waitingForMove = false;
+}
+
+bool pickCell(BoardState& board) {
+    bool& used = board.cellUsed[static_cast<std::size_t>(board.boardCursor)];
+    if (used) return false;
+    used = true;
+    ++board.roundSelections;
+    board.waitingForMove = false;
+    board.boardRedraw = true;
+    board.questionChosen = true;
+    return true;
+}
+
+void startNewRound(BoardState& board) {
+    board.cellUsed.fill(false);
+    board.waitingForMove = false;
+    board.boardRedraw = true;
+    board.boardCursor = 1;
+    board.roundSelections = 0;
+    ++board.roundNumber;
+}
+
 namespace {
 
 constexpr int NewRoundTrap = console::TrapNumber::F2;
@@ -62,19 +89,19 @@ void drawPieces(console::Console& con, int cell, const FramePieces& pieces) {
 
 struct Board {
     Quiz& quiz;
+    BoardState state;
     // The handlers capture this board; they go with it.
     std::vector<console::TrapBinding> bindings;
 
     console::Console& con() { return quiz.con; }
-    GameState& game() { return quiz.game; }
     int background() { return quiz.game.colours.backgroundColour; }
 
     void drawBoard() {
-        const GameState& g = game();
+        const GameState& g = quiz.game;
         drawScreenFrame(quiz);
         con().color(PlainColour, background());
         con().printAt(2, 36, "Round ");
-        con().printNumber(g.roundNumber);
+        con().printNumber(state.roundNumber);
         con().printAt(3, 15, "Player: " + g.currentPlayerName);
         const auto player = static_cast<std::size_t>(g.currentPlayer - 1);
         if (g.questionsAsked[player] > 0) {
@@ -99,18 +126,18 @@ struct Board {
                 }
             }
         }
-        game().boardRedraw = false;
+        state.boardRedraw = false;
     }
 
     void drawValues() {
         for (int cell = 1; cell <= BoardCells; ++cell) {
             const int row = cellFrameRow(cell) + 1;
             const int column = cellFrameColumn(cell) + 1;
-            if (game().cellUsed[static_cast<std::size_t>(cell)]) {
+            if (state.cellUsed[static_cast<std::size_t>(cell)]) {
                 con().color(PlainColour, background());
                 con().printAt(row, column, "\xDB\xDB\xDB");
             } else {
-                con().color(game().colours.highlightColour, background());
+                con().color(quiz.game.colours.highlightColour, background());
                 con().printAt(row, column, std::to_string(cellLevel(cell) * 100));
             }
         }
@@ -125,48 +152,27 @@ struct Board {
         drawPieces(con(), cell, CellFrame);
     }
 
-    void move(BoardMove direction) {
-        game().boardCursor = static_cast<std::int16_t>(movedCursor(game().boardCursor, direction));
-        game().waitingForMove = false;
-    }
-
-    void pickCell() {
-        GameState& g = game();
-        const int cell = g.boardCursor;
-        if (g.cellUsed[static_cast<std::size_t>(cell)]) {
+    // A taken cell is refused at once, with the quit box open over the board too.
+    void pick() {
+        const int cell = state.boardCursor;
+        if (!pickCell(state)) {
             con().beep();
             return;
         }
-        g.cellUsed[static_cast<std::size_t>(cell)] = true;
+        // No new round between a pick and its question.
         con().keyOff(NewRoundTrap);
-        ++g.roundSelections;
-        con().color(PlainColour, background());
-        con().clear();
-        g.currentCategory = static_cast<std::int16_t>(cellCategory(cell));
-        g.currentLevel = static_cast<std::int16_t>(cellLevel(cell));
-        g.waitingForMove = false;
-        g.boardRedraw = true;
-        g.questionChosen = true;
-    }
-
-    void newRound() {
-        GameState& g = game();
-        g.cellUsed.fill(false);
-        g.waitingForMove = false;
-        g.boardRedraw = true;
-        g.boardCursor = 1;
-        g.roundSelections = 0;
-        ++g.roundNumber;
+        quiz.game.currentCategory = static_cast<std::int16_t>(cellCategory(cell));
+        quiz.game.currentLevel = static_cast<std::int16_t>(cellLevel(cell));
     }
 
     void bindTraps() {
-        bindings.push_back(con().onKey(NewRoundTrap, [this] { newRound(); }));
-        bindings.push_back(con().onKey(UpTrap, [this] { move(BoardMove::Up); }));
-        bindings.push_back(con().onKey(LeftTrap, [this] { move(BoardMove::Left); }));
-        bindings.push_back(con().onKey(RightTrap, [this] { move(BoardMove::Right); }));
-        bindings.push_back(con().onKey(DownTrap, [this] { move(BoardMove::Down); }));
+        bindings.push_back(con().onKey(NewRoundTrap, [this] { startNewRound(state); }));
+        bindings.push_back(con().onKey(UpTrap, [this] { moveBox(state, BoardMove::Up); }));
+        bindings.push_back(con().onKey(LeftTrap, [this] { moveBox(state, BoardMove::Left); }));
+        bindings.push_back(con().onKey(RightTrap, [this] { moveBox(state, BoardMove::Right); }));
+        bindings.push_back(con().onKey(DownTrap, [this] { moveBox(state, BoardMove::Down); }));
         con().defineKey(PickTrap, 0, console::ScanCode::Enter);
-        bindings.push_back(con().onKey(PickTrap, [this] { pickCell(); }));
+        bindings.push_back(con().onKey(PickTrap, [this] { pick(); }));
         switchTraps(false);
     }
 
@@ -184,33 +190,36 @@ struct Board {
         con().color(PlainColour, background());
         con().printAt(24, 21, "F2:  Get new round.       Esc:  Quit");
         con().discardKeys(KeyAheadDiscards);
-        con().waitWhile([this] { return game().waitingForMove; });
+        con().waitWhile([this] { return state.waitingForMove; });
         switchTraps(false);
+    }
+
+    void askChosenQuestion() {
+        con().color(PlainColour, background());
+        con().clear();
+        drawManualQuestion(quiz, {askQuestion, endGame});
     }
 
     [[noreturn]] void run() {
         bindTraps();
-        GameState& g = game();
         for (;;) {
             drawBoard();
-            drawBox(g.boardCursor);
+            drawBox(state.boardCursor);
             drawValues();
             for (;;) {
-                g.waitingForMove = true;
-                g.previousCursor = g.boardCursor;
-                if (g.roundSelections == BoardCells) {
-                    g.roundSelections = 0;
-                    newRound();
-                }
-                if (g.boardRedraw) break;
+                state.waitingForMove = true;
+                state.previousCursor = state.boardCursor;
+                if (state.roundSelections == BoardCells) startNewRound(state);
+                if (state.boardRedraw) break;
                 waitForMove();
-                if (g.questionChosen) {
-                    drawManualQuestion(quiz, {askQuestion, endGame});
+                if (state.questionChosen) {
+                    askChosenQuestion();
                 } else {
-                    drawBox(g.boardCursor);
-                    drawPlainFrame(g.previousCursor);
+                    // Several moves in one wait: the box at the last cell, the frame back where it began.
+                    drawBox(state.boardCursor);
+                    drawPlainFrame(state.previousCursor);
                 }
-                g.questionChosen = false;
+                state.questionChosen = false;
             }
         }
     }
@@ -224,7 +233,7 @@ void switchBoardTrapsOff(console::Console& con) {
 
 void runManualGame(Quiz& quiz) {
     // Lives until the program ends, as this call does: the traps' handlers point at it.
-    Board board{quiz, {}};
+    Board board{quiz, {}, {}};
     board.run();
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "quiz/play/board.hpp"
 #include "quiz/play/game_play.hpp"
 #include "quiz/play/play_rules.hpp"
 
@@ -63,6 +64,59 @@ TEST(BoardMoves, CellsMapToCategoryColumnsAndLevelRows) {
         EXPECT_EQ(cellLevel(c.cell), c.level) << "cell " << c.cell;
         EXPECT_EQ(cellFrameRow(c.cell), c.frameRow) << "cell " << c.cell;
         EXPECT_EQ(cellFrameColumn(c.cell), c.frameColumn) << "cell " << c.cell;
+    }
+}
+
+// What each of the board's keys does to its record, from a board in mid-round.
+TEST(BoardKeys, EachKeyChangesOnlyTheBoardsRecord) {
+    enum class Key { Up, Right, Enter, F2 };
+    struct Case {
+        const char* name;
+        int cursor;
+        bool cursorCellUsed;
+        Key key;
+        int cursorAfter;
+        int selectionsAfter;
+        int roundAfter;
+        bool waitingAfter;
+        bool redrawAfter;
+        bool chosenAfter;
+        bool pickTaken;
+    };
+    const Case cases[] = {
+        {"Up wraps to the bottom row", 3, false, Key::Up, 18, 4, 2, false, false, false, false},
+        {"Right wraps to the row's start", 15, false, Key::Right, 11, 4, 2, false, false, false, false},
+        {"Enter takes a free cell", 7, false, Key::Enter, 7, 5, 2, false, true, true, true},
+        {"Enter on a taken cell changes nothing", 7, true, Key::Enter, 7, 4, 2, true, false, false, false},
+        {"F2 frees the board, box to the first cell", 13, true, Key::F2, 1, 0, 3, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        BoardState board;
+        board.roundNumber = 2;
+        board.roundSelections = 4;
+        board.boardCursor = static_cast<std::int16_t>(c.cursor);
+        board.previousCursor = board.boardCursor;
+        board.cellUsed[2] = true;
+        board.cellUsed[static_cast<std::size_t>(c.cursor)] = c.cursorCellUsed;
+        bool taken = false;
+        switch (c.key) {
+            case Key::Up: moveBox(board, BoardMove::Up); break;
+            case Key::Right: moveBox(board, BoardMove::Right); break;
+            case Key::Enter: taken = pickCell(board); break;
+            case Key::F2: startNewRound(board); break;
+        }
+        EXPECT_EQ(board.boardCursor, c.cursorAfter) << c.name;
+        EXPECT_EQ(board.previousCursor, c.cursor) << c.name;
+        EXPECT_EQ(board.roundSelections, c.selectionsAfter) << c.name;
+        EXPECT_EQ(board.roundNumber, c.roundAfter) << c.name;
+        EXPECT_EQ(board.waitingForMove, c.waitingAfter) << c.name;
+        EXPECT_EQ(board.boardRedraw, c.redrawAfter) << c.name;
+        EXPECT_EQ(board.questionChosen, c.chosenAfter) << c.name;
+        EXPECT_EQ(taken, c.pickTaken) << c.name;
+        const bool newRound = c.key == Key::F2;
+        EXPECT_EQ(board.cellUsed[2], !newRound) << c.name;
+        EXPECT_EQ(board.cellUsed[static_cast<std::size_t>(c.cursor)], !newRound && (c.cursorCellUsed || taken))
+            << c.name;
     }
 }
 

@@ -10,7 +10,8 @@ namespace console {
 // The plug-in's file (see plugins.hpp for where it is looked for).
 inline constexpr const char* SdlPluginFile = "libconsole-sdl.so";
 
-// nullptr when there is no device. SDL_AUDIODRIVER picks the driver as usual.
+// Throws std::runtime_error with SDL's reason for the user when there is no device.
+// SDL_AUDIODRIVER picks the driver as usual.
 using OpenSdlSoundFunction = DeviceSound*();
 inline constexpr const char* OpenSdlSoundSymbol = "consoleOpenSdlSound";
 

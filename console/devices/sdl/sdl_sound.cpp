@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "console/devices/sdl/sdl_plugin.hpp"
 #include "console/devices/synth.hpp"
@@ -38,6 +40,10 @@ public:
 private:
     int saved_ = -1;
 };
+
+std::runtime_error noDevice() {
+    return std::runtime_error(std::string("cannot open the sound device: ") + SDL_GetError());
+}
 
 class SdlSound : public DeviceSound {
 public:
@@ -91,7 +97,7 @@ console::DeviceSound* consoleOpenSdlSound() {
     SDL_AudioSpec obtained{};
     {
         StderrSilenced quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw noDevice();
         SDL_AudioSpec wanted{};
         wanted.freq = SampleRateHz;
         wanted.format = AUDIO_S16SYS;
@@ -101,8 +107,9 @@ console::DeviceSound* consoleOpenSdlSound() {
         // No changes allowed: SDL converts to whatever the device takes.
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device == 0) {
+            const std::runtime_error failure = noDevice();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return nullptr;
+            throw failure;
         }
     }
     return new SdlSound(device, obtained.samples);

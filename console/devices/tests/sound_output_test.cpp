@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "console/devices/sound_outputs.hpp"
 #include "console/devices/synth.hpp"
@@ -33,20 +34,23 @@ TEST(Synth, LengthsDoNotDriftOverManyShortNotes) {
 }
 
 // A machine without a sound card: the program goes on silently, waits for nothing and prints
-// nothing where the screen is.
+// nothing where the screen is; SDL's reason is kept for when the screen is given back.
 TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
     struct Case {
         const char* driver;    // SDL_AUDIODRIVER
         const char* audioDev;  // AUDIODEV, the device SDL's ALSA driver opens
         const char* setting;   // CORVANE_AUDIO
+        const char* reason;    // in failure(), as SDL gives it; nullptr for none
     };
     const Case cases[] = {
-        {"no-such-driver", nullptr, nullptr},
-        {"no-such-driver", nullptr, "auto"},
-        {"no-such-driver", nullptr, ""},
+        {"no-such-driver", nullptr, nullptr,
+         "cannot open the sound device: Audio target 'no-such-driver' not available"},
+        {"no-such-driver", nullptr, "auto",
+         "cannot open the sound device: Audio target 'no-such-driver' not available"},
+        {"no-such-driver", nullptr, "", "cannot open the sound device: Audio target 'no-such-driver' not available"},
         // ALSA complains on stderr before it gives up
-        {"alsa", "hw:CARD=NoSuchCard", "auto"},
-        {"dummy", nullptr, "none"},
+        {"alsa", "hw:CARD=NoSuchCard", "auto", "cannot open the sound device: "},
+        {"dummy", nullptr, "none", nullptr},
     };
     for (const Case& c : cases) {
         std::string name = std::string(c.driver) + " " + (c.setting ? c.setting : "<unset>");
@@ -58,6 +62,12 @@ TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
         EXPECT_FALSE(out->beep()) << name << ": the console rings the bell instead";
         out->queue({{440, 5000, 0}, {0, 5000, 0}});
         EXPECT_EQ(out->pendingMs(), 0) << name << ": nothing to wait for";
+        if (c.reason != nullptr) {
+            EXPECT_EQ(out->failure().rfind(c.reason, 0), 0u) << name << " gave: " << out->failure();
+            EXPECT_GT(out->failure().size(), std::string_view("cannot open the sound device: ").size()) << name;
+        } else {
+            EXPECT_EQ(out->failure(), "") << name;
+        }
         out.reset();
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << name;
         ::unsetenv("SDL_AUDIODRIVER");

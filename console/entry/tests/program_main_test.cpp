@@ -42,9 +42,9 @@ std::string unreadInput(int fd) {
     return bytes;
 }
 
-// `user` acts at the terminal while the program runs.
+// `user` acts at the terminal while the program runs; `option` is the program's one argument.
 Ended runOnPty(const DeviceSettings& settings, const std::function<void(Console&)>& program,
-               const std::function<void(PtyTerminal&)>& user = {}) {
+               const std::function<void(PtyTerminal&)>& user = {}, std::string option = {}) {
     PtyTerminal pty(25, 80);
     pty.answerCursorQueries(1, 1);
     const pid_t child = fork();
@@ -52,8 +52,8 @@ Ended runOnPty(const DeviceSettings& settings, const std::function<void(Console&
         setenv("TERM", "xterm-256color", 1);
         for (int fd = 0; fd <= 2; ++fd) dup2(pty.slaveFd(), fd);
         char name[] = "/usr/local/bin/quizprog";
-        char* argv[] = {name, nullptr};
-        _exit(runProgram(1, argv, settings, program));
+        char* argv[] = {name, option.empty() ? nullptr : option.data(), nullptr};
+        _exit(runProgram(option.empty() ? 1 : 2, argv, settings, program));
     }
     Ended ended;
     if (user && child > 0) user(pty);
@@ -114,6 +114,41 @@ TEST(ProgramEntry, AFilesDirectoryThatCannotBeMadeIsOneLineAndTheProgramDoesNotR
     const Ended ended = runOnPty(settings, [](Console& con) { con.print("the program ran"); });
     EXPECT_EQ(ended.status, ExitStatus::BadSetting);
     EXPECT_EQ(ended.output, "quizprog: cannot make /x/quizprog\r\n");
+}
+
+// A device SDL cannot open: the program runs on without it, or ends if it is the window, and
+// SDL's reason is the last line, after the terminal has been given back.
+TEST(ProgramEntry, SdlsReasonForAMissingDeviceIsTheLastLine) {
+    struct Case {
+        const char* name;
+        const char* variable;
+        const char* option;
+        int status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no sound driver", "SDL_AUDIODRIVER", "", ExitStatus::Success,
+         "quizprog: cannot open the sound device: Audio target 'nonexistent' not available\r\n"},
+        {"no video driver", "SDL_VIDEODRIVER", "--window", ExitStatus::Failure,
+         "quizprog: cannot open a window: nonexistent not available\r\n"},
+    };
+    for (const Case& c : cases) {
+        DeviceSettings settings;
+        settings.sound = "auto";
+        ::setenv(c.variable, "nonexistent", 1);
+        const Ended ended = runOnPty(
+            settings,
+            [](Console& con) {
+                con.play("MB T255 L64 C");
+                con.endProgram();
+            },
+            {}, c.option);
+        ::unsetenv(c.variable);
+        EXPECT_EQ(ended.status, c.status) << c.name;
+        const std::string line = c.line;
+        ASSERT_GE(ended.output.size(), line.size()) << c.name << " gave: " << ended.output;
+        EXPECT_EQ(ended.output.substr(ended.output.size() - line.size()), line) << c.name << " gave: " << ended.output;
+    }
 }
 
 // The last screen of a program that ends on a key: the key ends the wait, yet it is still there

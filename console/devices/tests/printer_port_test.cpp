@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/backend.hpp"
@@ -212,7 +213,16 @@ std::string lingeringCommand(const fs::path& pidFile, const std::string& afterIn
     return "echo $$ > " + pidFile.string() + "; cat > /dev/null; " + afterInput + "; exec sleep 60";
 }
 
-bool groupGone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
+// What the command started may still be dying, or be a zombie waiting for init, a moment after
+// the command itself was reaped.
+bool groupGone(pid_t group) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        if (::kill(-group, 0) != 0 && errno == ESRCH) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 TEST_F(PrinterPorts, ASignalSentToEndTheProgramInTheWaitStopsTheCommandFirst) {
     for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/headless/headless.hpp"
-#include "console/tests/error_of.hpp"
+#include "testing/error_of.hpp"
 
 namespace console {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/visible_bytes.hpp"
+#include "testing/visible_bytes.hpp"
 
 namespace console {
 

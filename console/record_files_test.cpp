@@ -7,10 +7,11 @@
 #include <string>
 
 #include "console/errors.hpp"
-#include "console/headless/read_only_dir.hpp"
-#include "console/headless/scratch_dir.hpp"
 #include "console/record_files.hpp"
-#include "console/tests/error_of.hpp"
+#include "testing/error_of.hpp"
+#include "testing/file_bytes.hpp"
+#include "testing/read_only_dir.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace console {
 namespace {
@@ -42,8 +43,7 @@ TEST_F(RecordFilesTest, FieldsArePaddedOrCutAndRecordsLandAtTheirOffsets) {
         files.setField(2, 1, "toolongtext");
         files.put(2, 2);
     }
-    std::ifstream in(dir / "data", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = fileBytes(dir / "data");
     EXPECT_EQ(bytes, std::string(8, '\0') + "ab toolo");
 
     RecordFiles files(dir);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "planner/day_screen.hpp"
-#include "planner/tests/planner_test_support.hpp"
+#include "testing/planner_fixture.hpp"
 
 namespace planner {
 namespace {

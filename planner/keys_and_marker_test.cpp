@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "planner/keys_and_marker.hpp"
-#include "planner/tests/planner_test_support.hpp"
+#include "testing/planner_fixture.hpp"
 
 namespace planner {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "planner/tests/planner_test_support.hpp"
+#include "testing/planner_fixture.hpp"
 
 namespace planner {
 namespace {

@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "console/headless/read_only_dir.hpp"
-#include "planner/tests/planner_test_support.hpp"
+#include "testing/planner_fixture.hpp"
+#include "testing/read_only_dir.hpp"
 
 namespace planner {
 namespace {

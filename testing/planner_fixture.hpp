@@ -23,7 +23,8 @@
 #include "console/screen_model.hpp"
 #include "planner/planner.hpp"
 
-#include "console/headless/scratch_dir.hpp"
+#include "testing/file_bytes.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace planner::testing {
 
@@ -31,10 +32,7 @@ namespace fs = std::filesystem;
 
 using console::ScratchDir;
 
-inline std::string fileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using console::fileBytes;
 
 inline void writeBytes(const fs::path& file, std::string_view bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -79,7 +77,7 @@ inline void writeYear(const fs::path& dir) {
     writeReadings(dir, 366);
 }
 
-// Eight days and readings compiled from planner/tests/fixtures by the data tool.
+// Eight days and readings compiled from testing/planner-fixture by the data tool.
 inline void copyFixture(const fs::path& dir) {
     const fs::path fixture = PLANNER_FIXTURE_DIR;
     fs::copy_file(fixture / "splift.pas", dir / "splift.pas", fs::copy_options::overwrite_existing);

@@ -1,4 +1,4 @@
-#include "tests/e2e/program_pty.hpp"
+#include "testing/program_pty.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -73,10 +73,12 @@ ProgramPty::ProgramPty(const Launch& launch) {
         environment.push_back(entry);
     }
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::vector<std::string> args = launch.argv;
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 

@@ -1,4 +1,4 @@
-#include "console/terminal/pty_terminal.hpp"
+#include "testing/pty_terminal.hpp"
 
 #include <poll.h>
 #include <pty.h>

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/headless/scratch_dir.hpp"
+#include "testing/file_bytes.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace quiz::testing {
 
@@ -20,12 +21,7 @@ public:
     }
     const std::filesystem::path& path() const { return scratch_.path(); }
 
-    std::string read(const std::string& name) const {
-        std::ifstream in(path() / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read(const std::string& name) const { return console::fileBytes(path() / name); }
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(path() / name, std::ios::binary | std::ios::trunc) << bytes;
     }

@@ -1,35 +1,24 @@
-#include "quiz/tests/play_harness.hpp"
+#include "testing/quiz_play.hpp"
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
-#include "console/cp437.hpp"
 #include "quiz/play/play_rules.hpp"
 #include "quiz/shell/startup.hpp"
 
 namespace quiz::testing {
 
-bool PlayMachine::runQuiz(int expectedStatus) {
+bool playToEnd(console::HeadlessMachine& m, int expectedStatus) {
     try {
-        quiz::runQuiz(console);
+        quiz::runQuiz(m.console);
     } catch (const console::ProgramExit& exit) {
-        EXPECT_EQ(exit.status, expectedStatus) << "ended on:\n" << screenText();
+        EXPECT_EQ(exit.status, expectedStatus) << "ended on:\n" << m.screenText();
         return exit.status == expectedStatus;
     } catch (const console::ScriptExhausted&) {
-        ADD_FAILURE() << "the program waited for a key nobody gave, on:\n" << screenText();
+        ADD_FAILURE() << "the program waited for a key nobody gave, on:\n" << m.screenText();
     }
     return false;
-}
-
-std::string PlayMachine::text(int row, int fromColumn, int toColumn) const {
-    return console::rowText(screen(), row)
-        .substr(static_cast<std::size_t>(fromColumn - 1), static_cast<std::size_t>(toColumn - fromColumn + 1));
-}
-
-std::string PlayMachine::screenText() const {
-    std::string all;
-    for (int r = 1; r <= console::ScreenRows; ++r) all += console::cp437ToUtf8(row(r)) + "\n";
-    return all;
 }
 
 QuestionRecord questionRecord(std::string question, std::string answer, std::string reference) {
@@ -41,7 +30,7 @@ QuestionRecord questionRecord(std::string question, std::string answer, std::str
         choice.resize(30, ' ');
         q.choices[static_cast<std::size_t>(i)] = choice;
     }
-    q.answer = answer;
+    q.answer = std::move(answer);
     reference.resize(13, ' ');
     q.reference = reference;
     return q;
@@ -62,22 +51,22 @@ std::string framedRow(std::initializer_list<std::pair<int, std::string>> parts) 
 
 std::uint8_t attribute(int foreground, int background) { return console::makeAttribute(foreground, background); }
 
-bool onQuestionScreen(const PlayMachine& m) {
+bool onQuestionScreen(const console::HeadlessMachine& m) {
     return m.text(20, 12, 67) == "Type letter or use up and down arrows (2,8) and <enter>." && !quitBoxOpen(m);
 }
 
-bool atClosingPrompt(const PlayMachine& m) { return m.text(24, 27, 52) == "Press any key to continue."; }
+bool atClosingPrompt(const console::HeadlessMachine& m) { return m.text(24, 27, 52) == "Press any key to continue."; }
 
-bool onBoard(const PlayMachine& m) {
+bool onBoard(const console::HeadlessMachine& m) {
     return m.text(24, 21, 56) == "F2:  Get new round.       Esc:  Quit" && m.text(2, 36, 41) == "Round " &&
            !quitBoxOpen(m);
 }
 
-bool atEndScreen(const PlayMachine& m) { return m.text(24, 29, 49) == "Press any key to end."; }
+bool atEndScreen(const console::HeadlessMachine& m) { return m.text(24, 29, 49) == "Press any key to end."; }
 
-bool quitBoxOpen(const PlayMachine& m) { return m.text(8, 7, 20) == "QUIT (y or n)?"; }
+bool quitBoxOpen(const console::HeadlessMachine& m) { return m.text(8, 7, 20) == "QUIT (y or n)?"; }
 
-std::pair<int, int> shownQuestion(const PlayMachine& m) {
+std::pair<int, int> shownQuestion(const console::HeadlessMachine& m) {
     const std::string line = m.text(6, 15, 64);
     int category = 0;
     int record = 0;
@@ -87,14 +76,14 @@ std::pair<int, int> shownQuestion(const PlayMachine& m) {
 
 char fixtureAnswer(int record) { return "abcd"[(record - 1) % 4]; }
 
-int boxCell(const PlayMachine& m) {
+int boxCell(const console::HeadlessMachine& m) {
     for (int cell = 1; cell <= BoardCells; ++cell) {
         if (m.console.charAt(cellFrameRow(cell), cellFrameColumn(cell)) == 0xC9) return cell;
     }
     return 0;
 }
 
-bool cellShowsUsed(const PlayMachine& m, int cell) {
+bool cellShowsUsed(const console::HeadlessMachine& m, int cell) {
     return m.text(cellFrameRow(cell) + 1, cellFrameColumn(cell) + 1, cellFrameColumn(cell) + 3) == "\xDB\xDB\xDB";
 }
 
@@ -104,7 +93,7 @@ bool underBox(int row, int column) { return row >= 6 && row <= 10 && column >= 5
 
 }  // namespace
 
-void expectRestoredUnderBox(const console::ScreenModel& before, const PlayMachine& m, int background) {
+void expectRestoredUnderBox(const console::ScreenModel& before, const console::HeadlessMachine& m, int background) {
     for (int row = 6; row <= 10; ++row) {
         for (int column = 5; column <= 22; ++column) {
             const console::Cell& was = before.at(row, column);
@@ -115,7 +104,7 @@ void expectRestoredUnderBox(const console::ScreenModel& before, const PlayMachin
     }
 }
 
-void expectUnchangedOutsideBox(const console::ScreenModel& before, const PlayMachine& m) {
+void expectUnchangedOutsideBox(const console::ScreenModel& before, const console::HeadlessMachine& m) {
     for (int row = 1; row <= console::ScreenRows; ++row) {
         for (int column = 1; column <= console::ScreenColumns; ++column) {
             if (underBox(row, column)) continue;

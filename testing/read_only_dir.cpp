@@ -1,4 +1,4 @@
-#include "console/headless/read_only_dir.hpp"
+#include "testing/read_only_dir.hpp"
 
 #include <sys/mount.h>
 #include <sys/stat.h>

@@ -15,8 +15,9 @@
 
 #include "console/devices/printer_ports.hpp"
 #include "console/errors.hpp"
-#include "console/headless/scratch_dir.hpp"
-#include "console/tests/error_of.hpp"
+#include "testing/error_of.hpp"
+#include "testing/file_bytes.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace console {
 namespace {
@@ -28,17 +29,9 @@ protected:
     // As at a program's entry: a reader that went away is an error, not the end of the process.
     static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
 
-    std::string read(const fs::path& path) const {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
     // Gone, or a zombie that nobody has reaped yet: either way it no longer runs.
     static bool running(pid_t pid) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = fileBytes("/proc/" + std::to_string(pid) + "/stat");
         const std::size_t end = text.rfind(')');
         return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
     }
@@ -53,15 +46,15 @@ TEST_F(PrinterPorts, TheDefaultFileIsReplacedWhenAPrintoutIsComplete) {
         auto port = openPrinterPort(nullptr, dir / "corvane.prn");
         port->write("new\r\n");
         port->write("more\r\n");
-        EXPECT_EQ(read(dir / "corvane.prn"), "an older printout") << "untouched until the printout is complete";
+        EXPECT_EQ(fileBytes(dir / "corvane.prn"), "an older printout") << "untouched until the printout is complete";
         port->finish();
     }
-    EXPECT_EQ(read(dir / "corvane.prn"), "new\r\nmore\r\n");
+    EXPECT_EQ(fileBytes(dir / "corvane.prn"), "new\r\nmore\r\n");
     {
         auto cut = openPrinterPort(nullptr, dir / "corvane.prn");
         cut->write("a printout cut short\r\n");
     }
-    EXPECT_EQ(read(dir / "corvane.prn"), "new\r\nmore\r\n") << "a printout that never finished replaces nothing";
+    EXPECT_EQ(fileBytes(dir / "corvane.prn"), "new\r\nmore\r\n") << "a printout that never finished replaces nothing";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing left beside it";
 }
 
@@ -98,7 +91,7 @@ TEST_F(PrinterPorts, AFullDiskLeavesTheOlderPrintoutWhole) {
         for (int i = 0; i < 64 && number == 0; ++i) number = errorOf([&] { port->write(std::string(4096, 'n')); });
         EXPECT_EQ(number, ErrorNumber::DiskFull);
     }
-    EXPECT_TRUE(read(file) == older) << "the older printout is whole";
+    EXPECT_TRUE(fileBytes(file) == older) << "the older printout is whole";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "disk"), fs::directory_iterator()), 1)
         << "the partial printout is gone";
 }
@@ -133,7 +126,7 @@ TEST_F(PrinterPorts, ACommandGetsTheBytesAndMustSucceed) {
         port->write("line\r\n");
         port->finish();
     }
-    EXPECT_EQ(read(out),
+    EXPECT_EQ(fileBytes(out),
               "\x1B"
               "Eline\r\n");
 
@@ -184,7 +177,7 @@ TEST_F(PrinterPorts, ASlowCommandSucceedsWhenItEndsWithinTheWait) {
         port->write("line\r\n");
         EXPECT_EQ(errorOf([&] { port->finish(); }), c.number) << "wait " << c.exitMs << " ms";
         if (c.number == 0) {
-            EXPECT_EQ(read(out), "line\r\n");
+            EXPECT_EQ(fileBytes(out), "line\r\n");
         }
     }
 }

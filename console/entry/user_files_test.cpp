@@ -7,19 +7,13 @@
 #include <sstream>
 #include <string>
 
-#include "console/headless/scratch_dir.hpp"
+#include "testing/file_bytes.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace console {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -48,21 +42,21 @@ TEST_F(UserFiles, AStartingDirectoryWithAnyOfTheFilesIsUsedAsItIs) {
 
 TEST_F(UserFiles, TheUserDirectoryIsMadeOnceFilledAndNeverOverwritesTheUsersFiles) {
     EXPECT_EQ(choose(), user);
-    EXPECT_EQ(read(user / "bank.dat"), "shipped bank 1");
+    EXPECT_EQ(fileBytes(user / "bank.dat"), "shipped bank 1");
     EXPECT_TRUE(fs::is_empty(start));
 
     // A newer installed bank replaces a copy the user left as it came ...
     write(installed / "bank.dat", "shipped bank 2");
     EXPECT_EQ(choose(), user);
-    EXPECT_EQ(read(user / "bank.dat"), "shipped bank 2");
+    EXPECT_EQ(fileBytes(user / "bank.dat"), "shipped bank 2");
 
     // ... but never one the user changed, nor the program's own files.
     write(user / "bank.dat", "a teacher's own bank");
     write(user / "settings", "the user's settings");
     write(installed / "bank.dat", "shipped bank 3");
     EXPECT_EQ(choose(), user);
-    EXPECT_EQ(read(user / "bank.dat"), "a teacher's own bank");
-    EXPECT_EQ(read(user / "settings"), "the user's settings");
+    EXPECT_EQ(fileBytes(user / "bank.dat"), "a teacher's own bank");
+    EXPECT_EQ(fileBytes(user / "settings"), "the user's settings");
     EXPECT_TRUE(fs::is_empty(start));
 }
 
@@ -70,7 +64,7 @@ TEST_F(UserFiles, AFileThatWasThereBeforeAnyCopyIsTheUsers) {
     fs::create_directories(user);
     write(user / "bank.dat", "put there by hand");
     EXPECT_EQ(choose(), user);
-    EXPECT_EQ(read(user / "bank.dat"), "put there by hand");
+    EXPECT_EQ(fileBytes(user / "bank.dat"), "put there by hand");
 }
 
 TEST_F(UserFiles, OnlyAPlainFileOfTheProgramsMakesTheStartingDirectoryItsOwn) {
@@ -91,13 +85,14 @@ TEST_F(UserFiles, AFillCutShortStillKnowsItsCopiesAndTheInstalledFilesServeMeanw
     write(installed / "more.dat", "shipped more 1");
     fs::create_directories(user / "more.dat.new");  // the copy of more.dat cannot be written
     EXPECT_EQ(chooseFilesDirectory(two, start, user, {installed}), installed);
-    EXPECT_EQ(read(user / "bank.dat"), "shipped bank 1");
+    EXPECT_EQ(fileBytes(user / "bank.dat"), "shipped bank 1");
 
     fs::remove(user / "more.dat.new");
     write(installed / "bank.dat", "shipped bank 2");
     EXPECT_EQ(chooseFilesDirectory(two, start, user, {installed}), user);
-    EXPECT_EQ(read(user / "bank.dat"), "shipped bank 2") << "the copy made before the failure is still the shipped one";
-    EXPECT_EQ(read(user / "more.dat"), "shipped more 1");
+    EXPECT_EQ(fileBytes(user / "bank.dat"), "shipped bank 2")
+        << "the copy made before the failure is still the shipped one";
+    EXPECT_EQ(fileBytes(user / "more.dat"), "shipped more 1");
 }
 
 TEST_F(UserFiles, AUserDirectoryThatCannotBeMadeLeavesTheInstalledFiles) {

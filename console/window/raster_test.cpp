@@ -4,12 +4,12 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "console/headless/scratch_dir.hpp"
 #include "console/screen_model.hpp"
 #include "console/window/font.hpp"
 #include "console/window/png.hpp"
 #include "console/window/raster.hpp"
-#include "console/window/tests/picture_check.hpp"
+#include "testing/picture_check.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace console {
 namespace {

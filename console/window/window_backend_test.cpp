@@ -11,9 +11,9 @@
 #include "console/console.hpp"
 #include "console/errors.hpp"
 #include "console/headless/headless.hpp"
-#include "console/headless/scratch_dir.hpp"
-#include "console/window/tests/picture_check.hpp"
 #include "console/window/window_backend.hpp"
+#include "testing/picture_check.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace console {
 namespace {

@@ -9,14 +9,14 @@
 
 #include "console/keys.hpp"
 #include "quiz/play/game_play.hpp"
-#include "quiz/tests/play_harness.hpp"
+#include "testing/quiz_play.hpp"
 
 namespace quiz {
 namespace {
 
+using console::HeadlessMachine;
 using console::KeyPress;
 using testing::attribute;
-using testing::PlayMachine;
 using testing::rowOf;
 
 const KeyPress Up = console::extendedKey(console::ScanCode::Up);
@@ -27,7 +27,7 @@ KeyPress key(char c) { return console::characterKey(static_cast<unsigned char>(c
 
 class QuestionScreen : public ::testing::Test {
 protected:
-    PlayMachine m{std::filesystem::temp_directory_path()};
+    HeadlessMachine m{std::filesystem::temp_directory_path()};
     Quiz quiz{m.console, GameState{}};
     GameState& game = quiz.game;
     std::optional<console::ScreenModel> firstWait;  // the screen when the answer is first awaited
@@ -50,7 +50,7 @@ protected:
         m.backend.onIdle = [&] {
             if (testing::atClosingPrompt(m)) {
                 closing = m.screen();
-                m.key(" ");
+                m.backend.type(" ");
             } else if (!typed) {
                 firstWait = m.screen();
                 for (const KeyPress& k : keys) m.backend.press(k);
@@ -135,7 +135,7 @@ TEST_F(QuestionScreen, LettersEnterAndArrowsChooseTheAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayMachine machine{std::filesystem::temp_directory_path()};
+        HeadlessMachine machine{std::filesystem::temp_directory_path()};
         Quiz q{machine.console, game};
         bool typed = false;
         machine.backend.onIdle = [&] {
@@ -150,7 +150,7 @@ TEST_F(QuestionScreen, LettersEnterAndArrowsChooseTheAnswer) {
                     EXPECT_EQ(machine.text(21, 33, 33 + 14 + static_cast<int>(c.chosen.size()) - 1),
                               c.chosen + " is incorrect.");
                 }
-                machine.key(" ");
+                machine.backend.type(" ");
             }
         };
         askQuestion(q);
@@ -166,7 +166,7 @@ TEST_F(QuestionScreen, TheBarFollowsTheArrowsAndLeavesNoTrace) {
     std::size_t next = 0;
     m.backend.onIdle = [&] {
         if (testing::atClosingPrompt(m)) {
-            m.key(" ");
+            m.backend.type(" ");
             return;
         }
         int bar = 0;
@@ -247,7 +247,7 @@ struct AnimationRun {
 };
 
 AnimationRun runAnimation(char typed, const std::string& answer, bool esc) {
-    PlayMachine m{std::filesystem::temp_directory_path()};
+    HeadlessMachine m{std::filesystem::temp_directory_path()};
     Quiz quiz{m.console, GameState{}};
     GameState& game = quiz.game;
     game.gameMode = GameMode::Automatic;
@@ -275,10 +275,10 @@ AnimationRun runAnimation(char typed, const std::string& answer, bool esc) {
     m.backend.onIdle = [&] {
         if (testing::atClosingPrompt(m)) {
             run.closing = m.screen();
-            m.key(" ");
+            m.backend.type(" ");
         } else if (m.text(8, 7, 20) == "QUIT (y or n)?") {
             run.underBox = m.screen();
-            m.key("n");
+            m.backend.type("n");
         } else if (!answered) {
             m.backend.press(key(typed));
             if (esc) m.backend.pressAll({key('\x1b')}, m.backend.nowMs() + 100);
@@ -321,7 +321,7 @@ TEST_F(QuestionScreen, SoundOnPlaysATuneAfterARightAnswerAndTheFallingRunAfterAW
     answer({key('a')});
     EXPECT_EQ(m.sound.plays.size(), 1u) << "one tune";
 
-    PlayMachine wrong{std::filesystem::temp_directory_path()};
+    HeadlessMachine wrong{std::filesystem::temp_directory_path()};
     Quiz q{wrong.console, game};
     wrong.backend.type("b ");
     askQuestion(q);
@@ -342,7 +342,7 @@ TEST_F(QuestionScreen, TheReferenceLineIsCentredWithoutItsTrailingBlanks) {
         {" Ps 23:1", "BIBLE REFERENCE:  Ps 23:1", 27},  // a leading blank stays
     };
     for (const Case& c : cases) {
-        PlayMachine machine{std::filesystem::temp_directory_path()};
+        HeadlessMachine machine{std::filesystem::temp_directory_path()};
         GameState g = game;
         g.currentQuestion = testing::questionRecord("Q", "a", c.reference);
         Quiz q{machine.console, g};

@@ -7,15 +7,15 @@
 #include <utility>
 
 #include "console/screen_model.hpp"
-#include "console/tests/error_of.hpp"
 #include "quiz/play/game_play.hpp"
-#include "quiz/tests/play_harness.hpp"
+#include "testing/error_of.hpp"
+#include "testing/quiz_play.hpp"
 
 namespace quiz {
 namespace {
 
+using console::HeadlessMachine;
 using testing::attribute;
-using testing::PlayMachine;
 using testing::rowOf;
 
 const std::string Frame = "\xDB";
@@ -48,7 +48,7 @@ struct Player {
 
 class EndScreen : public ::testing::Test {
 protected:
-    PlayMachine m{std::filesystem::temp_directory_path()};
+    HeadlessMachine m{std::filesystem::temp_directory_path()};
     Quiz quiz{m.console, GameState{}};
     std::optional<console::ScreenModel> shown;
 
@@ -65,12 +65,12 @@ protected:
         }
         m.backend.onIdle = [&] {
             shown = m.screen();
-            m.key(" ");
+            m.backend.type(" ");
         };
         EXPECT_EQ(console::exitStatusOf([&] { endGame(quiz); }), console::ExitStatus::Success);
         ASSERT_TRUE(shown);
         // After the key the screen is left cleared in white on black.
-        EXPECT_EQ(m.row(12), std::string(80, ' '));
+        EXPECT_EQ(m.text(12, 1, 80), std::string(80, ' '));
         EXPECT_EQ(m.attr(12, 40), attribute(7, 0));
     }
     std::string row(int r) const { return console::rowText(*shown, r); }

@@ -11,29 +11,30 @@
 
 #include "console/keys.hpp"
 #include "console/screen_model.hpp"
-#include "quiz/tests/play_harness.hpp"
-#include "quiz/tests/quiz_fixture.hpp"
+#include "testing/quiz_fixture.hpp"
+#include "testing/quiz_play.hpp"
 
 namespace quiz {
 namespace {
 
+using console::HeadlessMachine;
 using console::printedNumber;
 using testing::attribute;
 using testing::framedRow;
-using testing::PlayMachine;
+using testing::playToEnd;
 using testing::QuizDirectory;
 
 const std::array<std::string, 3> Names = {"Ann", "Bob", "Cy"};
 
 // Through the title, the menu and the player set-up.
-void startGame(PlayMachine& m, char option, int players) {
-    m.key("x");  // ends the wait after the title
-    m.key(std::string(1, option));
-    m.key(std::to_string(players));
-    for (int p = 0; p < players; ++p) m.line(Names[static_cast<std::size_t>(p)]);
+void startGame(HeadlessMachine& m, char option, int players) {
+    m.backend.type("x");  // ends the wait after the title
+    m.backend.type(std::string(1, option));
+    m.backend.type(std::to_string(players));
+    for (int p = 0; p < players; ++p) m.backend.typeLine(Names[static_cast<std::size_t>(p)]);
 }
 
-std::string shownPlayer(const PlayMachine& m) {
+std::string shownPlayer(const HeadlessMachine& m) {
     std::string name = m.text(2, 14, 27);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
@@ -64,7 +65,7 @@ TEST_P(AutomaticGame, PlaysInTurnsToTheSessionLimitAndSumsUp) {
     const LimitCase& c = GetParam();
     const int limit = 150 * c.players;
     QuizDirectory dir("automatic" + std::to_string(c.players));
-    PlayMachine m{dir.path()};
+    HeadlessMachine m{dir.path()};
     startGame(m, '2', c.players);
 
     std::set<std::pair<int, int>> asked;
@@ -96,30 +97,31 @@ TEST_P(AutomaticGame, PlaysInTurnsToTheSessionLimitAndSumsUp) {
             ASSERT_GE(player, 0) << turns.back();
             if (answerRight) ++right[static_cast<std::size_t>(player)];
             const char letter = testing::fixtureAnswer(record);
-            m.key(std::string(1, answerRight ? letter : wrongLetter(letter)));
+            m.backend.type(std::string(1, answerRight ? letter : wrongLetter(letter)));
         } else if (testing::atClosingPrompt(m)) {
             ++closingPrompts;
-            m.key(" ");
-        } else if (m.row(1).starts_with(c.message)) {
+            m.backend.type(" ");
+        } else if (m.text(1, 1, 80).starts_with(c.message)) {
             keyAskedAtMessage = true;
-            m.key(" ");
+            m.backend.type(" ");
         } else if (testing::quitBoxOpen(m)) {
-            m.key("y");
+            m.backend.type("y");
         } else if (testing::atEndScreen(m)) {
             // The limit leaves the Esc trap on: the quit box opens over the results, and "y" shows
             // them afresh.
             if (!summary) {
                 summary = m.screen();
                 summaryAtMs = m.backend.nowMs();
-                m.key("\x1b");
+                m.backend.type("\x1b");
             } else {
-                for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.row(r), console::rowText(*summary, r)) << "again, row " << r;
+                for (int r = 1; r <= 25; ++r)
+                    EXPECT_EQ(m.text(r, 1, 80), console::rowText(*summary, r)) << "again, row " << r;
                 summaryShownAgain = true;
-                m.key(" ");
+                m.backend.type(" ");
             }
         }
     };
-    ASSERT_TRUE(m.runQuiz());
+    ASSERT_TRUE(playToEnd(m));
 
     EXPECT_EQ(static_cast<int>(asked.size()), limit);
     // The question that reaches the limit is not followed by the closing prompt.
@@ -173,7 +175,7 @@ struct BoardView {
 int frameRowOf(int cell) { return 8 + 4 * ((cell - 1) / 5); }
 int frameColumnOf(int cell) { return 12 * ((cell - 1) % 5 + 1) + 2; }
 
-void expectBoard(const PlayMachine& m, const BoardView& v) {
+void expectBoard(const HeadlessMachine& m, const BoardView& v) {
     std::array<std::string, 26> rows;
     for (int r = 2; r <= 24; ++r) rows[static_cast<std::size_t>(r)] = framedRow();
     rows[1] = "\xDB" + std::string(78, '\xDF') + "\xDB";
@@ -196,7 +198,7 @@ void expectBoard(const PlayMachine& m, const BoardView& v) {
                                                       box ? "\xBA" + value + "\xBA" : "\xB3" + value + "\xB3");
         rows[static_cast<std::size_t>(r + 2)].replace(column, 5, box ? "\xC8\xCD\xCD\xCD\xBC" : "\xC0\xC4\xC4\xC4\xD9");
     }
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.row(r), rows[static_cast<std::size_t>(r)]) << "board row " << r;
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.text(r, 1, 80), rows[static_cast<std::size_t>(r)]) << "board row " << r;
 
     EXPECT_EQ(m.attr(2, 36), attribute(7, 1));
     EXPECT_EQ(m.attr(3, 15), attribute(7, 1));
@@ -228,8 +230,8 @@ BoardStep arrow(std::uint8_t scanCode, int landsOn) { return {BoardStep::Kind::A
 
 // Plays the board by a plan; checks every board it meets against what the plan has done so far.
 struct ManualPlayer {
-    ManualPlayer(PlayMachine& machine, int playerCount) : m(machine), players(playerCount) {}
-    PlayMachine& m;
+    ManualPlayer(HeadlessMachine& machine, int playerCount) : m(machine), players(playerCount) {}
+    HeadlessMachine& m;
     int players;
     std::vector<BoardStep> plan;
     std::size_t next = 0;
@@ -252,11 +254,11 @@ struct ManualPlayer {
         }
         if (testing::onBoard(m)) return onBoard();
         if (testing::onQuestionScreen(m)) return onQuestion();
-        if (testing::atClosingPrompt(m)) return m.key(" ");
-        if (testing::quitBoxOpen(m)) return m.key("y");
+        if (testing::atClosingPrompt(m)) return m.backend.type(" ");
+        if (testing::quitBoxOpen(m)) return m.backend.type("y");
         if (testing::atEndScreen(m)) {
             scoreboard = m.screen();
-            return m.key(" ");
+            return m.backend.type(" ");
         }
         ADD_FAILURE() << "unexpected screen:\n" << m.screenText();
     }
@@ -273,23 +275,23 @@ struct ManualPlayer {
         switch (step.kind) {
             case BoardStep::Kind::Pick: return moveOrPick(step.cell);
             case BoardStep::Kind::Arrow:
-                m.press(step.scanCode);
+                m.backend.press(console::extendedKey(step.scanCode));
                 view.box = step.cell;
                 ++next;
                 return;
             case BoardStep::Kind::NewRound:
-                m.press(console::ScanCode::F2);
+                m.backend.press(console::extendedKey(console::ScanCode::F2));
                 newRound();
                 ++next;
                 return;
             case BoardStep::Kind::EnterOnUsedCell:
                 ASSERT_TRUE(view.used[static_cast<std::size_t>(view.box)]);
                 expectedBeeps = m.beeps() + 1;
-                m.key("\r");
+                m.backend.type("\r");
                 ++next;
                 return;
             case BoardStep::Kind::Quit:
-                m.key("\x1b");
+                m.backend.type("\x1b");
                 ++next;
                 return;
         }
@@ -305,12 +307,12 @@ struct ManualPlayer {
         if (column > wantColumn) return move(console::ScanCode::Left, -1);
         if (row < wantRow) return move(console::ScanCode::Down, 5);
         if (row > wantRow) return move(console::ScanCode::Up, -5);
-        m.key("\r");
+        m.backend.type("\r");
         view.used[static_cast<std::size_t>(cell)] = true;
         ++next;
     }
     void move(std::uint8_t scanCode, int by) {
-        m.press(scanCode);
+        m.backend.press(console::extendedKey(scanCode));
         view.box += by;
     }
 
@@ -341,7 +343,7 @@ struct ManualPlayer {
         }
         ++turn;
         const char letter = testing::fixtureAnswer(record);
-        m.key(std::string(1, answerRight ? letter : wrongLetter(letter)));
+        m.backend.type(std::string(1, answerRight ? letter : wrongLetter(letter)));
         // After the twentieth pick of a round the board starts the next one by itself.
         int usedCount = 0;
         for (bool u : view.used) usedCount += u ? 1 : 0;
@@ -351,7 +353,7 @@ struct ManualPlayer {
 
 TEST(ManualGame, TwoPlayersTakeTurnsOnTheBoardAcrossARoundAndAnF2) {
     QuizDirectory dir("manual");
-    PlayMachine m{dir.path()};
+    HeadlessMachine m{dir.path()};
     startGame(m, '1', 2);
     ManualPlayer player{m, 2};
     // The box wraps at the edges before anything is picked.
@@ -369,7 +371,7 @@ TEST(ManualGame, TwoPlayersTakeTurnsOnTheBoardAcrossARoundAndAnF2) {
     player.plan.push_back(pick(1));
     player.plan.push_back({BoardStep::Kind::Quit});
     m.backend.onIdle = [&] { player.respond(); };
-    ASSERT_TRUE(m.runQuiz());
+    ASSERT_TRUE(playToEnd(m));
 
     EXPECT_EQ(player.next, player.plan.size());
     EXPECT_EQ(player.roundsSeen, (std::vector<int>{1, 2, 3}));
@@ -394,7 +396,7 @@ TEST(ManualGame, TwoPlayersTakeTurnsOnTheBoardAcrossARoundAndAnF2) {
 
 TEST(ManualGame, TheThirtiethPickOfOneCellDepletesItAndEndsTheGame) {
     QuizDirectory dir("depletion");
-    PlayMachine m{dir.path()};
+    HeadlessMachine m{dir.path()};
     startGame(m, '1', 1);
     ManualPlayer player{m, 1};
     // Category 2 at level 2, picked again in each new round.
@@ -406,11 +408,11 @@ TEST(ManualGame, TheThirtiethPickOfOneCellDepletesItAndEndsTheGame) {
     m.backend.onIdle = [&] {
         if (m.text(13, 1, 13) == "Game must end") {
             depleted = m.screen();
-            return m.key(" ");
+            return m.backend.type(" ");
         }
         player.respond();
     };
-    ASSERT_TRUE(m.runQuiz());
+    ASSERT_TRUE(playToEnd(m));
 
     ASSERT_TRUE(depleted);
     EXPECT_EQ(console::rowText(*depleted, 12),
@@ -430,7 +432,7 @@ TEST(ManualGame, TheThirtiethPickOfOneCellDepletesItAndEndsTheGame) {
 
 TEST(ManualGame, TwoMovesInOneWaitLeaveTheBoxOnTheLastCell) {
     QuizDirectory dir("manual-together");
-    PlayMachine m{dir.path()};
+    HeadlessMachine m{dir.path()};
     startGame(m, '1', 1);
     int stage = 0;
     m.backend.onIdle = [&] {
@@ -445,15 +447,15 @@ TEST(ManualGame, TwoMovesInOneWaitLeaveTheBoxOnTheLastCell) {
                 EXPECT_EQ(m.text(8, 14, 18), "\xDA\xC4\xC4\xC4\xBF");
                 EXPECT_EQ(m.text(8, 26, 30), "\xDA\xC4\xC4\xC4\xBF");
                 EXPECT_EQ(m.attr(8, 14), attribute(7, 1));
-                return m.key("\r");
+                return m.backend.type("\r");
             case 2:
                 EXPECT_EQ(testing::shownQuestion(m).first, 2);
                 EXPECT_EQ(m.text(2, 60, 76), "difficulty:  200 ");
-                return m.key("\x1by ");
+                return m.backend.type("\x1by ");
             default: ADD_FAILURE() << m.screenText();
         }
     };
-    ASSERT_TRUE(m.runQuiz());
+    ASSERT_TRUE(playToEnd(m));
     EXPECT_EQ(stage, 3);
 }
 

@@ -4,22 +4,23 @@
 #include <vector>
 
 #include "console/keys.hpp"
-#include "quiz/tests/play_harness.hpp"
-#include "quiz/tests/quiz_fixture.hpp"
+#include "testing/quiz_fixture.hpp"
+#include "testing/quiz_play.hpp"
 
 namespace quiz {
 namespace {
 
+using console::HeadlessMachine;
 using testing::attribute;
 using testing::framedRow;
-using testing::PlayMachine;
+using testing::playToEnd;
 using testing::QuizDirectory;
 
 TEST(Players, TheNumberOfPlayersTakesOnlyOneToThree) {
     QuizDirectory dir("players-count");
-    PlayMachine m{dir.path()};
-    m.key("x");
-    m.key("2");
+    HeadlessMachine m{dir.path()};
+    m.backend.type("x");
+    m.backend.type("2");
     const std::vector<console::KeyPress> refused = {console::characterKey('0'), console::characterKey('4'),
                                                     console::characterKey('a'), console::characterKey('\r'),
                                                     console::extendedKey(console::ScanCode::Up)};
@@ -28,38 +29,38 @@ TEST(Players, TheNumberOfPlayersTakesOnlyOneToThree) {
     bool ended = false;
     m.backend.onIdle = [&] {
         if (next == 0) {
-            EXPECT_EQ(m.row(12), framedRow({{23, "How many players are there (1-3)?"}}));
+            EXPECT_EQ(m.text(12, 1, 80), framedRow({{23, "How many players are there (1-3)?"}}));
             EXPECT_EQ(m.attr(12, 23), attribute(15, 1));
-            EXPECT_EQ(m.row(13), framedRow());
+            EXPECT_EQ(m.text(13, 1, 80), framedRow());
         } else if (next <= refused.size()) {
-            EXPECT_EQ(m.row(13), framedRow({{28, "Please press 1,2, or 3."}})) << "after refused key " << next;
+            EXPECT_EQ(m.text(13, 1, 80), framedRow({{28, "Please press 1,2, or 3."}})) << "after refused key " << next;
             EXPECT_EQ(m.beeps(), beepsBefore + 1) << "after refused key " << next;
-            EXPECT_EQ(m.row(12), framedRow({{23, "How many players are there (1-3)?"}}));
+            EXPECT_EQ(m.text(12, 1, 80), framedRow({{23, "How many players are there (1-3)?"}}));
         }
         beepsBefore = m.beeps();
         if (next < refused.size()) {
             m.backend.press(refused[next++]);
         } else if (next == refused.size()) {
             ++next;
-            m.key("1");
+            m.backend.type("1");
         } else if (!ended) {
-            EXPECT_EQ(m.row(12), framedRow({{4, "Player one - enter your first name: "}})) << "accepted";
+            EXPECT_EQ(m.text(12, 1, 80), framedRow({{4, "Player one - enter your first name: "}})) << "accepted";
             ended = true;
-            m.key("Ann\x1b\ry");
+            m.backend.type("Ann\x1b\ry");
         } else {
-            m.key(" ");
+            m.backend.type(" ");
         }
     };
-    EXPECT_TRUE(m.runQuiz());
+    EXPECT_TRUE(playToEnd(m));
     EXPECT_TRUE(ended);
 }
 
 TEST(Players, NamesMustNotBeEmptyAndAreCutToFourteenCharacters) {
     QuizDirectory dir("players-names");
-    PlayMachine m{dir.path()};
-    m.key("x");
-    m.key("2");
-    m.key("3");
+    HeadlessMachine m{dir.path()};
+    m.backend.type("x");
+    m.backend.type("2");
+    m.backend.type("3");
     std::vector<std::string> prompts;
     std::vector<int> beeps;
     std::size_t step = 0;
@@ -67,20 +68,20 @@ TEST(Players, NamesMustNotBeEmptyAndAreCutToFourteenCharacters) {
     std::vector<std::string> summary;
     m.backend.onIdle = [&] {
         if (step < entries.size()) {
-            prompts.push_back(m.row(12));
+            prompts.push_back(m.text(12, 1, 80));
             beeps.push_back(m.beeps());
-            m.line(entries[step++]);
+            m.backend.typeLine(entries[step++]);
         } else if (testing::onQuestionScreen(m)) {
             EXPECT_EQ(m.text(2, 5, 27), "Player:  Bartholomew Ze") << "player one takes the first question";
-            m.key("\x1b");
+            m.backend.type("\x1b");
         } else if (testing::quitBoxOpen(m)) {
-            m.key("y");
+            m.backend.type("y");
         } else {
-            for (int r : {8, 12, 16}) summary.push_back(m.row(r));
-            m.key(" ");
+            for (int r : {8, 12, 16}) summary.push_back(m.text(r, 1, 80));
+            m.backend.type(" ");
         }
     };
-    ASSERT_TRUE(m.runQuiz());
+    ASSERT_TRUE(playToEnd(m));
 
     const std::string one = "Player one - enter your first name: ";
     const std::string two = "Player two - enter your first name? ";

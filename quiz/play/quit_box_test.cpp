@@ -9,18 +9,19 @@
 
 #include "console/keys.hpp"
 #include "console/screen_model.hpp"
-#include "quiz/tests/play_harness.hpp"
-#include "quiz/tests/quiz_fixture.hpp"
+#include "testing/quiz_fixture.hpp"
+#include "testing/quiz_play.hpp"
 
 namespace quiz {
 namespace {
 
+using console::HeadlessMachine;
 using testing::attribute;
 using testing::framedRow;
-using testing::PlayMachine;
+using testing::playToEnd;
 using testing::QuizDirectory;
 
-void expectQuitBox(const PlayMachine& m) {
+void expectQuitBox(const HeadlessMachine& m) {
     const std::string bar(16, '\xCD');
     EXPECT_EQ(m.text(6, 5, 22), "\xC9" + bar + "\xBB");
     EXPECT_EQ(m.text(7, 5, 22), "\xBA" + std::string(16, ' ') + "\xBA");
@@ -37,7 +38,7 @@ void expectQuitBox(const PlayMachine& m) {
 // A scripted walk through the game: each stage runs when the program waits for a key, checks what
 // it sees and types what comes next.
 struct Walk {
-    PlayMachine& m;
+    HeadlessMachine& m;
     std::vector<std::function<void()>> stages;
     std::size_t next = 0;
     void respond() {
@@ -51,17 +52,17 @@ struct Walk {
 
 TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
     QuizDirectory dir("quit-declined");
-    PlayMachine m{dir.path()};
-    m.key("x");
+    HeadlessMachine m{dir.path()};
+    m.backend.type("x");
     console::ScreenModel before;
     auto openBox = [&] {
         before = m.screen();
-        m.key("\x1b");
+        m.backend.type("\x1b");
     };
     auto declineWith = [&](const std::string& key) {
         return [&m, &before, key] {
             expectQuitBox(m);
-            m.key(key);
+            m.backend.type(key);
         };
     };
     auto expectAsBefore = [&] {
@@ -77,26 +78,26 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
             expectAsBefore();
             EXPECT_EQ(m.text(8, 8, 20), "the category ") << "the menu's own text came back";
             EXPECT_EQ(m.attr(8, 8), attribute(15, 1));
-            m.key("1");
+            m.backend.type("1");
         },
         // The number of players; Esc itself declines.
         openBox,
         declineWith("\x1b"),
         [&] {
             expectAsBefore();
-            m.key("2");
+            m.backend.type("2");
         },
         // A name entry: Esc is acted on once the entry has ended, and is not part of the name.
-        [&] { m.key("Ann\x1b"); },
+        [&] { m.backend.type("Ann\x1b"); },
         [&] {
             before = m.screen();
-            m.key("\r");
+            m.backend.type("\r");
         },
         declineWith("N"),
         [&] {
             testing::expectRestoredUnderBox(before, m, 1);
             EXPECT_EQ(m.text(12, 4, 39), "Player two - enter your first name? ") << "the entries go on";
-            m.line("Bob");
+            m.backend.typeLine("Bob");
         },
         // The waiting board, with the box of cell 1 under the quit box.
         [&] {
@@ -114,19 +115,19 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
         // The board's traps stay on under the quit box: an arrow moves the box and does not close it.
         [&] {
             expectQuitBox(m);
-            m.press(console::ScanCode::Right);
+            m.backend.press(console::extendedKey(console::ScanCode::Right));
         },
         declineWith("n"),
         [&] {
             ASSERT_TRUE(testing::onBoard(m));
             EXPECT_EQ(testing::boxCell(m), 2);
             EXPECT_EQ(m.text(8, 14, 18), "\xDA\xC4\xC4\xC4\xBF") << "cell 1 has its plain frame again";
-            m.key("\r");
+            m.backend.type("\r");
         },
         // The question screen, with the bar moved to b before Esc.
         [&] {
             ASSERT_TRUE(testing::onQuestionScreen(m));
-            m.press(console::ScanCode::Down);
+            m.backend.press(console::extendedKey(console::ScanCode::Down));
         },
         openBox,
         declineWith("\r"),
@@ -137,7 +138,7 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
             EXPECT_EQ(m.text(10, 22, 22), "a");
             EXPECT_EQ(m.attr(10, 22), attribute(14, 1)) << "the label in its own colour";
             EXPECT_EQ(m.attr(12, 25), attribute(0, 7)) << "the bar is still on b";
-            m.key("\r");
+            m.backend.type("\r");
         },
         [&] {
             ASSERT_TRUE(testing::atClosingPrompt(m));
@@ -146,28 +147,28 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
                 EXPECT_EQ(m.text(20, 37, 43), " RIGHT ");
             else
                 EXPECT_EQ(m.text(21, 33, 47), "b is incorrect.");
-            m.key(" ");
+            m.backend.type(" ");
         },
         // Bob's board; now quit.
         [&] {
             ASSERT_TRUE(testing::onBoard(m));
             EXPECT_EQ(m.text(3, 15, 25), "Player: Bob");
-            m.key("\x1b");
+            m.backend.type("\x1b");
         },
         [&] {
             expectQuitBox(m);
-            m.key("y");
+            m.backend.type("y");
         },
         [&] {
             ASSERT_TRUE(testing::atEndScreen(m));
             EXPECT_EQ(m.text(2, 35, 44), "SCOREBOARD");
             EXPECT_EQ(m.text(6, 3, 5), "Ann");
             EXPECT_EQ(m.text(8, 3, 5), "Bob");
-            m.key(" ");
+            m.backend.type(" ");
         },
     };
     m.backend.onIdle = [&] { walk.respond(); };
-    ASSERT_TRUE(m.runQuiz());
+    ASSERT_TRUE(playToEnd(m));
     EXPECT_EQ(walk.next, walk.stages.size());
 }
 
@@ -175,29 +176,29 @@ TEST(QuitBox, RestoredCellsTakeTheSchemesBackground) {
     // The missing-files screen is white on black, unlike the blue of the colour scheme.
     QuizDirectory dir("quit-colours");
     std::filesystem::remove(dir.path() / "cat3.dat");
-    PlayMachine m{dir.path()};
-    m.key("x");
+    HeadlessMachine m{dir.path()};
+    m.backend.type("x");
     console::ScreenModel before;
     Walk walk{m, {}};
     walk.stages = {
         [&] {
             EXPECT_EQ(m.attr(6, 5), attribute(7, 0));
             before = m.screen();
-            m.key("\x1b");
+            m.backend.type("\x1b");
         },
         [&] {
             expectQuitBox(m);
-            m.key("n");
+            m.backend.type("n");
         },
         [&] {
             testing::expectRestoredUnderBox(before, m, 1);
             testing::expectUnchangedOutsideBox(before, m);
             EXPECT_EQ(m.attr(6, 5), attribute(7, 1));
-            m.key(" ");
+            m.backend.type(" ");
         },
     };
     m.backend.onIdle = [&] { walk.respond(); };
-    ASSERT_TRUE(m.runQuiz(console::ExitStatus::Failure)) << "the missing files end the program";
+    ASSERT_TRUE(playToEnd(m, console::ExitStatus::Failure)) << "the missing files end the program";
     EXPECT_EQ(walk.next, walk.stages.size());
 }
 
@@ -216,30 +217,30 @@ class QuitConfirmed : public ::testing::TestWithParam<ConfirmCase> {};
 TEST_P(QuitConfirmed, ShowsTheEndScreenOfTheChosenModeAndEscThereIsAnOrdinaryKey) {
     const ConfirmCase& c = GetParam();
     QuizDirectory dir("quit-confirmed");
-    PlayMachine m{dir.path()};
-    m.key("x");
-    m.key(c.keysBefore);
+    HeadlessMachine m{dir.path()};
+    m.backend.type("x");
+    m.backend.type(c.keysBefore);
     std::optional<console::ScreenModel> end;
     bool boxSeen = false;
     m.backend.onIdle = [&] {
         if (testing::quitBoxOpen(m)) {
             boxSeen = true;
-            m.key(c.quitKey);
+            m.backend.type(c.quitKey);
         } else if (testing::atEndScreen(m)) {
             ASSERT_FALSE(end) << "the end screen came twice";
             end = m.screen();
             // The Esc trap is off for good, so Esc ends the program; after a quit over the board,
             // Enter must too: the board's traps are off on the end screen.
-            m.key(c.name == std::string("Board") ? "\r" : "\x1b");
+            m.backend.type(c.name == std::string("Board") ? "\r" : "\x1b");
         } else if (!boxSeen && (!c.answerFirst || testing::onQuestionScreen(m))) {
-            m.key("\x1b");
+            m.backend.type("\x1b");
         } else if (testing::onBoard(m)) {
-            m.key("\r");
+            m.backend.type("\r");
         } else {
             ADD_FAILURE() << "unexpected screen:\n" << m.screenText();
         }
     };
-    ASSERT_TRUE(m.runQuiz());
+    ASSERT_TRUE(playToEnd(m));
     ASSERT_TRUE(end);
     for (const auto& [row, text] : c.endRows) EXPECT_EQ(console::rowText(*end, row), text) << "row " << row;
 }

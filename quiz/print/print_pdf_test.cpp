@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "console/devices/pdf/pdf_readback.hpp"
-#include "console/headless/full_disk.hpp"
+#include "console/devices/printer_ports.hpp"
 #include "console/headless/headless.hpp"
 #include "console/screen_model.hpp"
 #include "quiz/shell/startup.hpp"
-#include "quiz/tests/quiz_fixture.hpp"
+#include "testing/full_disk.hpp"
+#include "testing/pdf_readback.hpp"
+#include "testing/quiz_fixture.hpp"
 
 namespace quiz {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/headless/headless.hpp"
-#include "console/tests/error_of.hpp"
 #include "quiz/print/print_list.hpp"
 #include "quiz/shell/startup.hpp"
-#include "quiz/tests/quiz_fixture.hpp"
+#include "testing/error_of.hpp"
+#include "testing/quiz_fixture.hpp"
 
 namespace quiz {
 namespace {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "console/headless/headless.hpp"
-#include "console/tests/error_of.hpp"
 #include "quiz/bank/category_files.hpp"
 #include "quiz/bank/drawing.hpp"
 #include "quiz/play/game_play.hpp"
 #include "quiz/shell/error_handler.hpp"
 #include "quiz/shell/startup.hpp"
 #include "quiz/shell/title.hpp"
-#include "quiz/tests/quiz_fixture.hpp"
+#include "testing/error_of.hpp"
+#include "testing/quiz_fixture.hpp"
 
 namespace quiz {
 namespace {

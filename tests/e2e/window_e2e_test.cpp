@@ -25,11 +25,12 @@
 #include <vector>
 
 #include "console/errors.hpp"
-#include "console/headless/scratch_dir.hpp"
 #include "console/window/font.hpp"
 #include "console/window/raster.hpp"
-#include "console/window/tests/picture_check.hpp"
-#include "desktop/x_client.hpp"
+#include "testing/file_bytes.hpp"
+#include "testing/picture_check.hpp"
+#include "testing/scratch_dir.hpp"
+#include "tests/e2e/x_client.hpp"
 #include "tools/screenshots/program_runs.hpp"
 
 namespace {
@@ -179,10 +180,7 @@ struct Desktop : ::testing::Test {
             {"DISPLAY=" + server.name(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "CORVANE_AUDIO=none", "NO_COLOR="},
             -1, directory.path() / "log");
     }
-    std::string log() const {
-        std::ifstream in(directory.path() / "log");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string log() const { return console::fileBytes(directory.path() / "log"); }
     ProgramRun headless(std::function<void(console::HeadlessBackend&)> keys,
                         std::function<void(console::Console&)> program, const std::vector<std::string>& files) {
         return ProgramRun{files, std::move(keys), std::move(program), std::chrono::system_clock::now()};

@@ -1,4 +1,4 @@
-#include "desktop/x_client.hpp"
+#include "tests/e2e/x_client.hpp"
 
 #include <thread>
 

@@ -11,7 +11,7 @@ if ! git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     exit 77
 fi
 [ -f "$commands" ] || { echo "no $commands: configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON"; exit 1; }
-root=$(cd "$root" && pwd -P)
+root=$(cd "$root" && pwd)
 
 compiled=$(mktemp)
 trap 'rm -f "$compiled"' EXIT

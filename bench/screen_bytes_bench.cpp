@@ -16,14 +16,14 @@
 #include "bench/render_bound.hpp"
 #include "console/console.hpp"
 #include "console/headless/headless.hpp"
-#include "console/headless/scratch_dir.hpp"
 #include "console/keys.hpp"
-#include "console/terminal/pty_terminal.hpp"
 #include "console/terminal/screen_renderer.hpp"
 #include "console/terminal/terminal_backend.hpp"
 #include "console/terminal/terminfo.hpp"
 #include "planner/planner.hpp"
 #include "quiz/shell/startup.hpp"
+#include "testing/pty_terminal.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace {
 

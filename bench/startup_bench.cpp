@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/terminal/pty_terminal.hpp"
+#include "testing/pty_terminal.hpp"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "console/headless/headless.hpp"
 #include "console/keys.hpp"
+#include "testing/file_bytes.hpp"
 
 namespace fuzz {
 
@@ -92,9 +93,8 @@ inline std::string patchedFile(const std::string& base, std::string_view part, l
 }
 
 inline std::optional<std::string> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!std::filesystem::exists(file)) return std::nullopt;
+    return console::fileBytes(file);
 }
 
 inline void writeFile(const std::filesystem::path& file, std::string_view bytes) {

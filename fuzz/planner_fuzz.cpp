@@ -15,11 +15,11 @@
 
 #include "console/errors.hpp"
 #include "console/headless/headless.hpp"
-#include "console/headless/scratch_dir.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "planner/day_screen.hpp"
 #include "planner/keys_and_marker.hpp"
 #include "planner/planner.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace {
 

@@ -18,10 +18,10 @@
 
 #include "console/errors.hpp"
 #include "console/headless/headless.hpp"
-#include "console/headless/scratch_dir.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "quiz/core/question_record.hpp"
 #include "quiz/shell/startup.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace {
 

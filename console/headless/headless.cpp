@@ -41,6 +41,7 @@ void HeadlessBackend::releaseTimed() {
 }
 
 bool HeadlessBackend::waitForKey(std::int64_t timeoutMs) {
+    if (timeoutMs < 0 && scriptEmpty() && onIdle && idleCalls_++ < MaxIdleCalls) onIdle();
     releaseTimed();
     if (!queue_.empty()) return true;
     if (!script_.empty()) {

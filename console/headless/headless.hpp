@@ -48,6 +48,9 @@ public:
     int presents() const { return presents_; }
     // Called on each present(), for tests that watch a screen go by.
     std::function<void(const ScreenModel&)> onPresent;
+    // Called when the program blocks for a key and the script is empty, so a test can play by
+    // looking at the screen; the program fails with ScriptExhausted if it adds no key.
+    std::function<void()> onIdle;
 
     void present(const ScreenModel& screen) override;
     bool waitForKey(std::int64_t timeoutMs) override;
@@ -60,6 +63,9 @@ public:
 
 private:
     void releaseTimed();
+    // A test that keeps typing into a screen it does not expect would otherwise never end.
+    static constexpr int MaxIdleCalls = 5000;
+    int idleCalls_ = 0;
     std::deque<KeyGroup> script_;
     std::deque<KeyPress> queue_;
     std::int64_t nowMs_ = 0;
@@ -108,6 +114,7 @@ struct HeadlessMachine {
     CapturedPrinter printer;
     Console console;
 
+    const ScreenModel& screen() const { return console.screen(); }
     // Row r (1-25) as UTF-8 text, for readable test failures.
     std::string row(int r) const;
     // Row r, columns from..to, as code page 437 bytes.

@@ -1,6 +1,6 @@
 // The renderer without a terminal: screen changes and the exact bytes they cost.
 #include "console/terminal/screen_renderer.hpp"
-#include "console/terminal/visible_bytes.hpp"
+#include "testing/visible_bytes.hpp"
 
 #include <gtest/gtest.h>
 

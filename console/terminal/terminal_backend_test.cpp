@@ -21,7 +21,7 @@
 #include "console/console.hpp"
 #include "console/entry/program_main.hpp"
 #include "console/errors.hpp"
-#include "console/terminal/pty_terminal.hpp"
+#include "testing/pty_terminal.hpp"
 
 namespace console {
 namespace {

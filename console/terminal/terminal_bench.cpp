@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/screen_model.hpp"
-#include "console/terminal/pty_terminal.hpp"
 #include "console/terminal/terminal_backend.hpp"
+#include "testing/pty_terminal.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "console/cp437.hpp"
 #include "console/screen_model.hpp"
-#include "console/terminal/pty_terminal.hpp"
 #include "console/terminal/screen_renderer.hpp"
 #include "console/terminal/terminal_backend.hpp"
 #include "console/terminal/terminfo.hpp"
+#include "testing/pty_terminal.hpp"
 
 namespace console {
 namespace {

@@ -16,9 +16,11 @@
 #include <iterator>
 #include <string>
 
-#include "console/headless/scratch_dir.hpp"
+#include "testing/file_bytes.hpp"
+#include "testing/program_pty.hpp"
+#include "testing/quiz_fixture.hpp"
+#include "testing/scratch_dir.hpp"
 #include "tests/e2e/golden_screen.hpp"
-#include "tests/e2e/program_pty.hpp"
 
 namespace e2e {
 namespace {
@@ -39,11 +41,6 @@ constexpr std::string_view PageUp = "\x1b[5~";
 bool remaking() {
     const char* remake = std::getenv("E2E_REMAKE");
     return remake != nullptr && std::string(remake) == "1";
-}
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A program started under a frozen clock, in its own directory.
@@ -94,22 +91,8 @@ void waitFor(ProgramPty& program, std::string_view text) {
         << program.capture().text();
 }
 
-class QuizDirectory {
-public:
-    QuizDirectory() {
-        for (int c = 1; c <= 5; ++c) {
-            const std::string file = "cat" + std::to_string(c) + ".dat";
-            fs::copy_file(fs::path(QUIZ_FIXTURE_DIR) / file, scratch_.path() / file);
-        }
-    }
-    const fs::path& path() const { return scratch_.path(); }
-
-private:
-    console::ScratchDir scratch_{"e2e-quiz"};
-};
-
 TEST(QuizEndToEnd, ManualGameFromTheTitleToTheScoreboard) {
-    QuizDirectory dir;
+    quiz::testing::QuizDirectory dir("e2e");
     ProgramPty quiz(frozenAt(CORVANE_PROGRAM, "2026-01-03 12:00:00", dir.path()));
     expectScreen(quiz, "corvane-title", "Press any key to continue.");
     quiz.type("x");
@@ -168,7 +151,7 @@ TEST(PlannerEndToEnd, PagesMarksAReadingAndStartsAfterIt) {
         planner.type(Esc);
         EXPECT_EQ(planner.waitForExit(ScreenTimeout), 0);
     }
-    EXPECT_EQ(fileText(dir.path() / "marker"), " 2  ") << "the reading shown on the next day is marked";
+    EXPECT_EQ(console::fileBytes(dir.path() / "marker"), " 2  ") << "the reading shown on the next day is marked";
     // The next start shows the reading after the marked one, on today's screen.
     ProgramPty planner(frozenAt(TOLVARA_PROGRAM, "2026-01-03 12:00:00", dir.path()));
     expectScreen(planner, "tolvara-day-after-mark", "BIBLE READING");

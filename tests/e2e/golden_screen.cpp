@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "testing/file_bytes.hpp"
 
 namespace e2e {
 namespace {
@@ -68,9 +69,8 @@ std::filesystem::path goldenPath(const std::string& name) {
 }
 
 std::optional<std::string> readGolden(const std::string& name) {
-    std::ifstream in(goldenPath(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!std::filesystem::exists(goldenPath(name))) return std::nullopt;
+    return console::fileBytes(goldenPath(name));
 }
 
 void writeGolden(const std::string& name, const std::string& text) {

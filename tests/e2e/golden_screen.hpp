@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/e2e/program_pty.hpp"
+#include "testing/program_pty.hpp"
 
 namespace e2e {
 

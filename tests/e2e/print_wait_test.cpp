@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "console/headless/scratch_dir.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace e2e {
 namespace {

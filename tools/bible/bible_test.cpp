@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/verse_fixture.hpp"
 #include "tools/bible/books.hpp"
 #include "tools/bible/reference.hpp"
-#include "tools/bible/test_fixture.hpp"
 #include "tools/bible/verse_table.hpp"
 
 namespace bible {

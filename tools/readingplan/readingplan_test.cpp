@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bible/test_fixture.hpp"
+#include "testing/verse_fixture.hpp"
 #include "tools/readingplan/plan.hpp"
 
 namespace readingplan {

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "console/headless/scratch_dir.hpp"
 #include "planner/planner.hpp"
 #include "quiz/shell/startup.hpp"
+#include "testing/scratch_dir.hpp"
 
 const std::vector<std::string> QuizFiles = {"cat1.dat", "cat2.dat", "cat3.dat", "cat4.dat", "cat5.dat"};
 const std::vector<std::string> PlannerFiles = {"splift.pas", "readings"};

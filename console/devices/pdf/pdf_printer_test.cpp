@@ -12,14 +12,15 @@
 #include <string>
 
 #include "console/devices/pdf/pdf_printer.hpp"
-#include "console/devices/pdf/pdf_readback.hpp"
 #include "console/devices/pdf/pdf_render.hpp"
 #include "console/devices/printer_ports.hpp"
 #include "console/errors.hpp"
-#include "console/headless/full_disk.hpp"
-#include "console/headless/read_only_dir.hpp"
-#include "console/headless/scratch_dir.hpp"
-#include "console/tests/error_of.hpp"
+#include "testing/error_of.hpp"
+#include "testing/file_bytes.hpp"
+#include "testing/full_disk.hpp"
+#include "testing/pdf_readback.hpp"
+#include "testing/read_only_dir.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace console {
 namespace {
@@ -55,13 +56,6 @@ private:
     std::optional<std::string> papersize_;
     std::optional<std::string> paperconf_;
 };
-
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::set<std::string> filesIn(const fs::path& dir) {
     std::set<std::string> names;
@@ -235,15 +229,15 @@ TEST_F(PdfPrinterTest, TheFileTakesItsPlaceOnlyWhenThePrintoutIsComplete) {
     {
         auto port = openPdfPrinter(pdf);
         port->write("half a printout\r\n");
-        EXPECT_EQ(read(pdf), "an earlier PDF");
+        EXPECT_EQ(fileBytes(pdf), "an earlier PDF");
     }
-    EXPECT_EQ(read(pdf), "an earlier PDF") << "a printout that never finished";
+    EXPECT_EQ(fileBytes(pdf), "an earlier PDF") << "a printout that never finished";
     EXPECT_EQ(filesIn(dir), std::set<std::string>{"quiz.pdf"}) << "nothing left beside it";
 
     auto port = openPdfPrinter(pdf);
     port->write("first\r\n");
     port->finish();
-    EXPECT_EQ(read(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(fileBytes(pdf).substr(0, 5), "%PDF-");
     EXPECT_EQ(filesIn(dir), std::set<std::string>{"quiz.pdf"});
     struct stat st {};
     ASSERT_EQ(::stat(pdf.c_str(), &st), 0);
@@ -277,12 +271,12 @@ TEST_F(PdfPrinterTest, AFullDiskIs61AndTheEarlierPdfStaysWhole) {
     if (!disk.mounted()) GTEST_SKIP() << "a tmpfs of its own needs root";
     const fs::path pdf = dir / "disk" / "quiz.pdf";
     print(pdf, "the earlier printout\r\n");
-    const std::string earlier = read(pdf);
+    const std::string earlier = fileBytes(pdf);
     disk.fill();
     auto port = openPdfPrinter(pdf);
     port->write("the new printout\r\n");
     EXPECT_EQ(errorOf([&] { port->finish(); }), ErrorNumber::DiskFull);
-    EXPECT_EQ(read(pdf), earlier);
+    EXPECT_EQ(fileBytes(pdf), earlier);
     EXPECT_EQ(filesIn(dir / "disk"), (std::set<std::string>{"filler", "quiz.pdf"}));
 }
 

@@ -108,6 +108,19 @@ TEST(ParseReference, ReadsBooksChaptersAndVerseRanges) {
     }
 }
 
+TEST(ParseReference, ReadsASpanToABookWhoseNameBeginsWithADigit) {
+    std::string error;
+    auto table = parseVerseTable("8\tRuth\t1\t10\n8\tRuth\t2\t22\n9\t1 Samuel\t1\t28\n", error);
+    ASSERT_TRUE(table) << error;
+    for (const char* text : {"Ruth 2:15-1 Sam. 1:5", "Ruth 2-1 Sam. 1:5"}) {
+        ParsedReference parsed = parseReference(text, *table);
+        ASSERT_EQ(parsed.error, "") << text;
+        ASSERT_EQ(parsed.segments.size(), 2U) << text;
+        EXPECT_EQ(rangeOf(*table, parsed.segments.back()).last, 32 + 4) << text;
+    }
+    EXPECT_EQ(rangeOf(*table, parseReference("Ruth 2:15-1 Sam. 1:5", *table).segments.front()).first, 10 + 14);
+}
+
 TEST(ParseReference, TellsAFullNameFromAnAbbreviation) {
     VerseTable table = fixtureTable();
     ParsedReference parsed = parseReference("Ruth 2; Psalm 1; Song 1:2; Obad. 1:1", table);

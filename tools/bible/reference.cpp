@@ -68,7 +68,9 @@ bool parseChapters(const std::string& text, std::size_t& pos, const std::string&
             return false;
         }
         s.lastVerse = s.firstVerse;
-        if (pos + 1 < text.size() && text[pos] == '-' && text[pos + 1] >= '0' && text[pos + 1] <= '9') {
+        // "Ruth 4:15-1 Sam. 1:5": a digit after the dash may begin the next book's name.
+        if (pos + 1 < text.size() && text[pos] == '-' && text[pos + 1] >= '0' && text[pos + 1] <= '9' &&
+            !dashBeforeBook()) {
             ++pos;
             int n = 0;
             if (!readNumber(text, pos, n)) {

@@ -4,6 +4,8 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <paper.h>
 
 #include <algorithm>
@@ -101,7 +103,48 @@ bool holdsEveryGlyph(FcPattern* font) {
     return true;
 }
 
-Owned<cairo_font_face_t> loadFace(const TextStyle& style) {
+// Where Debian's fonts-dejavu-core puts the four faces, in the order of PrinterFont::faces. Opened
+// directly they spare a printout the fontconfig start-up, which costs more than the drawing.
+constexpr std::array<const char*, 4> DebianFontFiles{
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf",
+};
+
+// One FreeType library for the whole process: the faces cairo keeps in its cache live as long.
+FT_Library freeType() {
+    static FT_Library library = [] {
+        FT_Library made = nullptr;
+        return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+    }();
+    return library;
+}
+
+void closeFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+// The font file as it is, when it is monospaced and holds every glyph; none when not.
+Owned<cairo_font_face_t> openFontFile(const char* path) {
+    FT_Face face = nullptr;
+    if (freeType() == nullptr || FT_New_Face(freeType(), path, 0, &face) != 0) return nullptr;
+    bool usable = FT_IS_FIXED_WIDTH(face) != 0;
+    for (int code = 0; code < 256 && usable; ++code) {
+        usable = FT_Get_Char_Index(face, cp437ToUnicode(static_cast<std::uint8_t>(code))) != 0;
+    }
+    if (!usable) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    Owned<cairo_font_face_t> made(cairo_ft_font_face_create_for_ft_face(face, 0));
+    static cairo_user_data_key_t ownsFace;
+    if (cairo_font_face_set_user_data(made.get(), &ownsFace, face, closeFace) != CAIRO_STATUS_SUCCESS) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    return made;
+}
+
+Owned<cairo_font_face_t> matchFace(const TextStyle& style) {
     Owned<FcPattern> pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(FontFamily));
     FcPatternAddInteger(pattern.get(), FC_SPACING, FC_MONO);
@@ -136,7 +179,10 @@ struct PrinterFont {
 
 PrinterFont loadPrinterFont(const cairo_font_options_t* options) {
     PrinterFont font;
-    for (int i = 0; i < 4; ++i) font.faces[i] = loadFace(TextStyle{(i & 1) != 0, (i & 2) != 0, false});
+    for (std::size_t i = 0; i < font.faces.size(); ++i) {
+        font.faces[i] = openFontFile(DebianFontFiles[i]);
+        if (font.faces[i] == nullptr) font.faces[i] = matchFace(TextStyle{(i & 1) != 0, (i & 2) != 0, false});
+    }
     cairo_matrix_t unit;
     cairo_matrix_init_identity(&unit);
     Owned<cairo_scaled_font_t> scaled(cairo_scaled_font_create(font.faces[0].get(), &unit, &unit, options));

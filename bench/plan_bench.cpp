@@ -46,7 +46,7 @@ Run generate(int count) {
 
 int main() {
     bool withinTargets = true;
-    for (int count : {366, 3660}) {
+    for (int count : {100, 366, 3660}) {
         const Run run = generate(count);
         if (!run.ok) {
             std::printf("%5d readings: generate failed\n", count);

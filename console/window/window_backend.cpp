@@ -198,16 +198,7 @@ std::optional<KeyPress> WindowBackend::takeKey() {
     return s.keys.take();
 }
 
-void WindowBackend::sleepMs(std::int64_t ms) {
-    State& s = *state_;
-    const std::int64_t deadline = steadyNowMs() + std::max<std::int64_t>(0, ms);
-    pump(s, 0);
-    for (std::int64_t now = steadyNowMs(); now < deadline; now = steadyNowMs()) {
-        endIfClosed(s);
-        pump(s, waitLimit(s, now, deadline));
-    }
-    endIfClosed(s);
-}
+bool WindowBackend::sleepMs(std::int64_t ms) { return waitForKey(std::max<std::int64_t>(0, ms)); }
 
 std::int64_t WindowBackend::monotonicMs() { return steadyNowMs(); }
 

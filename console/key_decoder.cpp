@@ -310,7 +310,8 @@ Step decodeEscape(const std::string& bytes, std::size_t at, bool final, std::uin
 // Whether a byte still belongs to a runaway sequence; its final byte ends it.
 bool swallows(KeyDecoder::Runaway& runaway, unsigned char byte) {
     const bool csi = runaway == KeyDecoder::Runaway::Csi;
-    const bool parameter = csi ? byte >= 0x20 && byte <= 0x3F && byte != '$' : (byte >= '0' && byte <= '9') || byte == ';';
+    const bool parameter =
+        csi ? byte >= 0x20 && byte <= 0x3F && byte != '$' : (byte >= '0' && byte <= '9') || byte == ';';
     if (parameter) return true;
     runaway = KeyDecoder::Runaway::None;
     // Anything else but a final byte breaks the sequence and is read as a key of its own.

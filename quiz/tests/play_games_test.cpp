@@ -363,7 +363,8 @@ TEST(AutomaticGame, APasteAtAQuestionAnswersNoMoreQuestionsThanTheTypeAheadHolds
         if (pasted || !onQuestionScreen(m)) return;
         pasted = true;
         std::vector<console::KeyPress> paste;
-        for (int i = 0; i < 1000; ++i) paste.push_back(console::characterKey(static_cast<unsigned char>("abcd "[i % 5])));
+        for (int i = 0; i < 1000; ++i)
+            paste.push_back(console::characterKey(static_cast<unsigned char>("abcd "[i % 5])));
         m.backend.pressAll(std::move(paste));
     };
     EXPECT_THROW(quiz::runQuiz(m.console), console::ScriptExhausted) << "the game waits for a key after the paste";

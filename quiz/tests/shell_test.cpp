@@ -93,8 +93,8 @@ TEST(StartUp, MenuShowsAndRefusesOtherKeys) {
 }
 
 TEST(StartUp, ControlKeysAndCharactersTheCodePageLacksAreRefusedAtTheMenu) {
-    const console::KeyPress keys[] = {console::characterKey(1), console::characterKey(0x18),
-                                      console::characterKey(0), console::foreignKey()};
+    const console::KeyPress keys[] = {console::characterKey(1), console::characterKey(0x18), console::characterKey(0),
+                                      console::foreignKey()};
     for (const console::KeyPress& key : keys) {
         QuizDirectory dir("menu-control");
         console::HeadlessMachine m{dir.path()};

@@ -197,8 +197,12 @@ TEST(SdlKeys, TextEventsGiveTheCharacterOfTheKeyBeforeThem) {
            down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}},
          {typed('H', 35, 0x02), typed('i', 23), characterKey(27)}},
         {"text from an input method, with no key", {{text("ok")}}, {typed('o', 0, 0x02), typed('k', 0, 0x02)}},
-        {"a character the code page lacks", {{down(SDL_SCANCODE_E, SDLK_e, AltGr), text("\xE2\x82\xAC")}}, {foreignKey()}},
-        {"text with a character the code page lacks", {{text("a\xE2\x82\xAC" "b")}},
+        {"a character the code page lacks",
+         {{down(SDL_SCANCODE_E, SDLK_e, AltGr), text("\xE2\x82\xAC")}},
+         {foreignKey()}},
+        {"text with a character the code page lacks",
+         {{text("a\xE2\x82\xAC"
+                "b")}},
          {typed('a', 0, 0x02), foreignKey(0x02), typed('b', 0, 0x02)}},
     };
     for (const Case& c : cases) EXPECT_EQ(assemble(c.pumps, LShift), c.keys) << c.name;

@@ -36,8 +36,10 @@ public:
     // bytes stay in the terminal's own input, so a key that ends the program is read by the shell.
     // A backend that queues its keys itself leaves them queued, as waitForKey does.
     virtual void waitUntilTyped() { waitForKey(-1); }
-    // Sleeps without taking keys; keys that arrive meanwhile stay queued.
-    virtual void sleepMs(std::int64_t ms) = 0;
+    // Sleeps without taking keys, but no longer than until one is queued (true then): the console
+    // takes keys typed during a pause into its bounded type-ahead as they come, so nothing queues
+    // up without limit in here.
+    virtual bool sleepMs(std::int64_t ms) = 0;
     virtual std::int64_t monotonicMs() = 0;
     virtual std::chrono::system_clock::time_point wallClock() = 0;
     virtual bool isMonochrome() = 0;

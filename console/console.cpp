@@ -92,15 +92,26 @@ void Console::pumpKeys() {
     while (auto key = devices_.backend.takeKey()) {
         // Traps see the key as typed, flags and all; a program reads the key the PC would give.
         if (catchKey(traps_, *key)) continue;
-        if (auto read = keyAsRead(*key)) pendingKeys_.push_back(std::move(*read));
+        if (auto read = keyAsRead(*key)) {
+            if (!typeAhead_.push(std::move(*read))) dropKey();
+        }
     }
+}
+
+// The PC beeped for every key lost to a full buffer; a paste would ring a thousand times. Here a
+// burst of lost keys beeps once: again only after a second in which no key was lost.
+void Console::dropKey() {
+    constexpr std::int64_t QuietMs = 1000;
+    const std::int64_t now = devices_.backend.monotonicMs();
+    if (!lastDropMs_ || now - *lastDropMs_ >= QuietMs) beep();
+    lastDropMs_ = now;
 }
 
 bool Console::takePendingKey(KeyPress& key) {
     pumpKeys();
-    if (pendingKeys_.empty()) return false;
-    key = std::move(pendingKeys_.front());
-    pendingKeys_.erase(pendingKeys_.begin());
+    auto taken = typeAhead_.take();
+    if (!taken) return false;
+    key = std::move(*taken);
     return true;
 }
 
@@ -118,7 +129,7 @@ std::string Console::readKey() {
 
 bool Console::keyWaiting() {
     pumpKeys();
-    return !pendingKeys_.empty();
+    return !typeAhead_.empty();
 }
 
 std::string Console::waitKey() {
@@ -139,7 +150,7 @@ void Console::waitUntilKeyWaiting() {
 }
 
 void Console::waitForUnreadKey() {
-    if (!pendingKeys_.empty()) return;
+    if (!typeAhead_.empty()) return;
     present();
     devices_.backend.waitUntilTyped();
 }
@@ -231,7 +242,7 @@ void Console::play(std::string_view music) {
         present();
         // Asked again after each short sleep: a device clock that runs fast empties its queue early.
         for (double waitMs = devices_.sound.pendingMs(); waitMs > 0; waitMs = devices_.sound.pendingMs()) {
-            devices_.backend.sleepMs(std::min<std::int64_t>(250, static_cast<std::int64_t>(std::ceil(waitMs))));
+            idle(std::min<std::int64_t>(250, static_cast<std::int64_t>(std::ceil(waitMs))));
         }
     }
 }
@@ -242,7 +253,7 @@ void Console::sleep(int seconds) {
     const std::int64_t deadline = devices_.backend.monotonicMs() + ticksToMs(ticks);
     for (;;) {
         pumpKeys();
-        if (!pendingKeys_.empty() || nextDispatchableTrap(traps_) != 0) break;
+        if (!typeAhead_.empty() || nextDispatchableTrap(traps_) != 0) break;
         std::int64_t remaining = -1;
         if (!untilKey) {
             remaining = deadline - devices_.backend.monotonicMs();
@@ -256,12 +267,22 @@ void Console::sleep(int seconds) {
 void Console::pause(double seconds) {
     const long long ticks = std::llround(seconds * TicksPerSecond);
     present();
-    devices_.backend.sleepMs(ticksToMs(ticks));
+    idle(ticksToMs(ticks));
 }
 
 void Console::delayMs(int ms) {
     present();
-    devices_.backend.sleepMs(ms);
+    idle(ms);
+}
+
+void Console::idle(std::int64_t ms) {
+    const std::int64_t deadline = devices_.backend.monotonicMs() + ms;
+    for (;;) {
+        pumpKeys();
+        const std::int64_t remaining = deadline - devices_.backend.monotonicMs();
+        if (remaining <= 0) return;
+        devices_.backend.sleepMs(remaining);
+    }
 }
 
 // Clock

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -163,15 +164,19 @@ public:
 
 private:
     void pumpKeys();
+    void dropKey();
     bool takePendingKey(KeyPress& key);
     void waitForInput(std::int64_t timeoutMs);
+    // Lets ms pass, taking what is typed meanwhile into the type-ahead buffer and the traps.
+    void idle(std::int64_t ms);
     std::string editLine(int maxLength, bool leftErases, bool escEmpties);
     void handleError(const RuntimeError& error, int location);
 
     Devices devices_;
     ScreenModel screen_;
     KeyTrapTable traps_;
-    std::vector<KeyPress> pendingKeys_;
+    TypeAhead typeAhead_;
+    std::optional<std::int64_t> lastDropMs_;
     unsigned lastBindingId_ = 0;
     MusicState music_;
     PrinterLine printer_;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/headless/headless.hpp"
 #include "testing/error_of.hpp"
@@ -222,6 +223,81 @@ TEST_F(ConsoleTest, AKeyTypedWithAltIsReadAsItsAltKey) {
         }
         EXPECT_EQ(con.waitKey(), "#") << what;
     }
+}
+
+std::vector<KeyPress> lettersFrom(char first, int count) {
+    std::vector<KeyPress> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(characterKey(static_cast<unsigned char>(first + i)));
+    return keys;
+}
+
+std::string readAll(Console& con) {
+    std::string keys;
+    for (std::string key = con.readKey(); !key.empty(); key = con.readKey()) keys += key;
+    return keys;
+}
+
+TEST_F(ConsoleTest, TypeAheadKeepsFifteenKeysAndBeepsOnceForABurstOfLostOnes) {
+    m.backend.pressAll(lettersFrom('A', 40));
+    con.waitUntilKeyWaiting();
+    EXPECT_EQ(readAll(con), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(m.beeps(), 1);
+
+    // Lost again within a second of the last loss: the same burst, no beep.
+    con.pause(0.5);
+    m.backend.pressAll(lettersFrom('a', 20));
+    con.waitUntilKeyWaiting();
+    EXPECT_EQ(readAll(con), "abcdefghijklmno");
+    EXPECT_EQ(m.beeps(), 1);
+
+    con.pause(1.1);
+    m.backend.pressAll(lettersFrom('A', 16));
+    con.waitUntilKeyWaiting();
+    EXPECT_EQ(readAll(con).size(), TypeAhead::Capacity);
+    EXPECT_EQ(m.beeps(), 2);
+}
+
+TEST_F(ConsoleTest, KeysTypedDuringAPauseFillTheSameBufferAndTrapsStillSeeThem) {
+    con.defineKey(16, 0, ScanCode::Esc);
+    int escapes = 0;
+    const TrapBinding binding = con.onKey(16, [&] { ++escapes; });
+    con.keyOn(16);
+    std::vector<KeyPress> flood = lettersFrom('a', 26);
+    flood.push_back(characterKey(27));
+    m.backend.pressAll(flood, m.backend.nowMs() + 100);
+    con.pause(1);
+    con.delayMs(10);
+    EXPECT_EQ(m.beeps(), 1);
+    con.checkPoint();
+    EXPECT_EQ(escapes, 1) << "the trap takes its key from a full buffer's flood";
+    EXPECT_EQ(readAll(con), "abcdefghijklmno");
+}
+
+TEST(TypeAhead, KeepsItsOrderRoundTheRing) {
+    TypeAhead buffer;
+    std::string taken;
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(buffer.push(characterKey(static_cast<unsigned char>('a' + i % 26))));
+        if (i % 3 != 0) taken += buffer.take()->code;
+    }
+    while (auto key = buffer.take()) taken += key->code;
+    std::string expected;
+    for (int i = 0; i < 40; ++i) expected += static_cast<char>('a' + i % 26);
+    EXPECT_EQ(taken, expected);
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(buffer.push(characterKey('x')));
+    EXPECT_FALSE(buffer.push(characterKey('y')));
+    EXPECT_EQ(buffer.size(), 15u);
+}
+
+TEST_F(ConsoleTest, ControlKeysAndForeignCharactersAreKeysThatLineInputRefuses) {
+    // Ctrl+@ is a one-byte NUL, never the start of an extended key.
+    m.backend.pressAll({characterKey(0), characterKey(1), foreignKey()});
+    EXPECT_EQ(con.waitKey(), std::string(1, '\0'));
+    EXPECT_EQ(con.waitKey(), "\x01");
+    EXPECT_EQ(con.waitKey(), std::string("\0\xff", 2));
+    m.backend.pressAll({characterKey('a'), characterKey(0), characterKey(1), characterKey(0x1f), foreignKey(),
+                        characterKey('b'), characterKey('\r')});
+    EXPECT_EQ(con.lineInput(""), "ab");
 }
 
 TEST_F(ConsoleTest, AMusicStringWithANoteTooLongPlaysNothing) {

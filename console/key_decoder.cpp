@@ -14,14 +14,18 @@ constexpr std::size_t MaxSequenceLength = 32;
 
 // What one decoding step made of the front of the pending bytes.
 struct Step {
-    enum class Kind { NeedMore, Key, Drop } kind = Kind::Drop;
-    std::size_t length = 1;  // bytes consumed (Key, Drop)
+    // Runaway: a sequence longer than any key's; its bytes so far are dropped and the rest of it
+    // with them, as `runaway` says.
+    enum class Kind { NeedMore, Key, Drop, Runaway } kind = Kind::Drop;
+    std::size_t length = 1;  // bytes consumed (Key, Drop, Runaway)
     KeyPress key{};
+    KeyDecoder::Runaway runaway = KeyDecoder::Runaway::None;
 };
 
-Step needMore() { return Step{Step::Kind::NeedMore, 0, {}}; }
-Step drop(std::size_t length) { return Step{Step::Kind::Drop, length, {}}; }
-Step keyStep(std::size_t length, KeyPress key) { return Step{Step::Kind::Key, length, std::move(key)}; }
+Step needMore() { return Step{Step::Kind::NeedMore, 0, {}, {}}; }
+Step drop(std::size_t length) { return Step{Step::Kind::Drop, length, {}, {}}; }
+Step keyStep(std::size_t length, KeyPress key) { return Step{Step::Kind::Key, length, std::move(key), {}}; }
+Step runaway(std::size_t length, KeyDecoder::Runaway kind) { return Step{Step::Kind::Runaway, length, {}, kind}; }
 
 // xterm's modifier parameter is 1 + a bit set: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta.
 std::uint8_t modifierFlags(int parameter) {
@@ -82,22 +86,31 @@ std::optional<KeyPress> tildeKey(int number, std::uint8_t flags) {
     }
 }
 
-// A single byte as a key, for the bytes that are keys by themselves.
-std::optional<KeyPress> plainByteKey(unsigned char byte, std::uint8_t flags) {
-    if (byte == '\r' || byte == '\n') return characterKey(13, flags);
-    if (byte == 0x7F || byte == 0x08) return characterKey(8, flags);
-    if (byte == '\t') return characterKey(9, flags);
-    if (byte == Esc) return characterKey(27, flags);
-    if (byte >= 0x20 && byte < 0x7F) return characterKey(byte, flags);
-    return std::nullopt;
+// An ASCII byte as a key. A control byte is the control character the PC gives for its key
+// (Ctrl+A 1, Ctrl+@ 0), so a wait for any key sees it; Ctrl+J and DEL are the terminal's Enter and
+// Backspace.
+KeyPress plainByteKey(unsigned char byte, std::uint8_t flags) {
+    if (byte == '\n') return characterKey(13, flags);
+    if (byte == 0x7F) return characterKey(8, flags);
+    return characterKey(byte, flags);
 }
 
-// A code point typed as text: code page 437 has it or the key is dropped.
-std::optional<KeyPress> codePointKey(char32_t ch, std::uint8_t flags) {
+// A code point typed as text; one that code page 437 lacks is still a key, though none that a
+// choice or an entry takes.
+KeyPress codePointKey(char32_t ch, std::uint8_t flags) {
     if (ch < 0x80) return plainByteKey(static_cast<unsigned char>(ch), flags);
     const auto code = unicodeToCp437(ch);
-    if (!code) return std::nullopt;
+    if (!code) return foreignKey(flags);
     return characterKey(*code, flags);
+}
+
+// A key reported by its code point with Ctrl held: a letter or @ [ \ ] ^ _ is its control
+// character, as when the terminal sends the control byte itself.
+KeyPress controlledCodePointKey(char32_t ch, std::uint8_t flags) {
+    if ((flags & KeyFlags::Ctrl) != 0 && ch >= '@' && ch <= 'z' && (ch <= '_' || ch >= 'a')) {
+        return characterKey(static_cast<unsigned char>(ch & 0x1F), flags);
+    }
+    return codePointKey(ch, flags);
 }
 
 Step fromKey(std::size_t length, std::optional<KeyPress> key) {
@@ -128,14 +141,14 @@ Step decodeUtf8(const std::string& bytes, std::size_t at, bool final, std::uint8
         if ((next & 0xC0) != 0x80) return drop(1);
         ch = (ch << 6) | (next & 0x3F);
     }
-    return fromKey(static_cast<std::size_t>(more) + 1, codePointKey(ch, flags));
+    return keyStep(static_cast<std::size_t>(more) + 1, codePointKey(ch, flags));
 }
 
 // One key that is not an escape sequence: a control byte, ASCII or UTF-8.
 Step decodePlain(const std::string& bytes, std::size_t at, bool final, std::uint8_t flags) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
     if (byte >= 0x80) return decodeUtf8(bytes, at, final, flags);
-    return fromKey(1, plainByteKey(byte, flags));
+    return keyStep(1, plainByteKey(byte, flags));
 }
 
 struct Parameters {
@@ -185,7 +198,7 @@ std::optional<KeyPress> csiKey(const Parameters& p, unsigned char intermediate, 
         // CSI code ; modifiers u: a key reported by its code point (fixterms, kitty, tmux).
         const int code = parameterAt(p, 0, 0);
         if (code <= 0) return std::nullopt;
-        return codePointKey(static_cast<char32_t>(code), flags);
+        return controlledCodePointKey(static_cast<char32_t>(code), flags);
     }
     if (final == 'R' && p.values.size() >= 2 && parameterAt(p, 0, 1) != 1) {
         // A cursor position report that came in late, not F3.
@@ -221,7 +234,7 @@ Step decodeCsi(const std::string& bytes, std::size_t at, bool final, std::uint8_
         ++finalAt;
     }
     if (finalAt >= bytes.size()) {
-        if (bytes.size() - at > MaxSequenceLength) return drop(bytes.size() - at);
+        if (bytes.size() - at > MaxSequenceLength) return runaway(bytes.size() - at, KeyDecoder::Runaway::Csi);
         return final ? drop(bytes.size() - at) : needMore();
     }
     const auto f = static_cast<unsigned char>(bytes[finalAt]);
@@ -237,7 +250,7 @@ Step decodeSs3(const std::string& bytes, std::size_t at, bool final, std::uint8_
     std::size_t i = at + 2;
     while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
     if (i >= bytes.size()) {
-        if (bytes.size() - at > MaxSequenceLength) return drop(bytes.size() - at);
+        if (bytes.size() - at > MaxSequenceLength) return runaway(bytes.size() - at, KeyDecoder::Runaway::Ss3);
         return final ? drop(bytes.size() - at) : needMore();
     }
     const auto f = static_cast<unsigned char>(bytes[i]);
@@ -294,14 +307,30 @@ Step decodeEscape(const std::string& bytes, std::size_t at, bool final, std::uin
     return inner;
 }
 
+// Whether a byte still belongs to a runaway sequence; its final byte ends it.
+bool swallows(KeyDecoder::Runaway& runaway, unsigned char byte) {
+    const bool csi = runaway == KeyDecoder::Runaway::Csi;
+    const bool parameter =
+        csi ? byte >= 0x20 && byte <= 0x3F && byte != '$' : (byte >= '0' && byte <= '9') || byte == ';';
+    if (parameter) return true;
+    runaway = KeyDecoder::Runaway::None;
+    // Anything else but a final byte breaks the sequence and is read as a key of its own.
+    return byte == '$' || (byte >= 0x40 && byte <= 0x7E);
+}
+
 }  // namespace
 
 void KeyDecoder::add(unsigned char byte) {
+    if (runaway_ != Runaway::None && swallows(runaway_, byte)) return;
     pending_ += static_cast<char>(byte);
     decodePending(false);
 }
 
-void KeyDecoder::timeout() { decodePending(true); }
+void KeyDecoder::timeout() {
+    // A pause ends a runaway sequence too: what comes after it is typed afresh.
+    runaway_ = Runaway::None;
+    decodePending(true);
+}
 
 KeyPress KeyDecoder::takeKey() {
     KeyPress key = std::move(keys_.front());
@@ -309,6 +338,9 @@ KeyPress KeyDecoder::takeKey() {
     return key;
 }
 
+// Each call decodes pending_ from its start, but pending_ never holds more than one unfinished
+// sequence, and a sequence longer than MaxSequenceLength is given up: a byte costs a bounded
+// amount of work however long its sequence runs on.
 void KeyDecoder::decodePending(bool final) {
     std::size_t at = 0;
     while (at < pending_.size()) {
@@ -317,6 +349,11 @@ void KeyDecoder::decodePending(bool final) {
         if (step.kind == Step::Kind::NeedMore) break;
         if (step.kind == Step::Kind::Key) keys_.push_back(step.key);
         at += step.length;
+        if (step.kind == Step::Kind::Runaway) {
+            // Only the sequence's own bytes are pending, so nothing after it is lost here.
+            runaway_ = step.runaway;
+            break;
+        }
     }
     pending_.erase(0, at);
 }

@@ -18,14 +18,21 @@ public:
     // Called when EscTimeoutMs passed with no byte: a pending lone Esc becomes a key.
     void timeout();
     // True while bytes are held back waiting to see whether a sequence follows.
-    bool waitingForMore() const { return !pending_.empty(); }
+    // Also while the rest of a runaway sequence is being swallowed: a pause ends that.
+    bool waitingForMore() const { return !pending_.empty() || runaway_ != Runaway::None; }
+    // One byte makes at most a few keys; a caller that takes them before adding more bytes keeps
+    // the decoder small whatever comes.
     bool hasKey() const { return !keys_.empty(); }
     KeyPress takeKey();
+
+    // Which kind of sequence ran on past any key's length and is being dropped to its end.
+    enum class Runaway { None, Csi, Ss3 };
 
 private:
     void decodePending(bool final);
     std::string pending_;
     std::deque<KeyPress> keys_;
+    Runaway runaway_ = Runaway::None;
 };
 
 }  // namespace console

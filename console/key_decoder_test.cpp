@@ -29,6 +29,7 @@ KeyPress ext(std::uint8_t scan, std::uint8_t flags = 0) { return extendedKey(sca
 
 const KeyPress Enter = ch(13);
 const KeyPress Esc = ch(27);
+const KeyPress Foreign = foreignKey();
 constexpr std::uint8_t Shift = KeyFlags::LeftShift;
 constexpr std::uint8_t Ctrl = KeyFlags::Ctrl;
 constexpr std::uint8_t Alt = KeyFlags::Alt;
@@ -58,13 +59,16 @@ const std::vector<ImmediateCase> ImmediateCases = {
     {"\x7f", {ch(8)}},
     {"\x08", {ch(8)}},
     {"\t", {ch(9)}},
-    {std::string("\x01\x02\x1c\x1f\0", 5), {}},
-    // UTF-8 to code page 437, or dropped when it has no glyph there.
+    // Control bytes are the control characters of their keys; Ctrl+@ is a lone NUL.
+    {std::string("\x01\x02\x1c\x1f\0", 5), {ch(1), ch(2), ch(0x1c), ch(0x1f), ch(0)}},
+    {"\x18\x1a", {ch(0x18), ch(0x1a)}},
+    // UTF-8 to code page 437, or the key of a character it lacks.
     {"\xc3\xa9", {ch(130)}},
     {"\xc3\x9f", {ch(225)}},
     {"\xe2\x96\x91", {ch(176)}},
-    {"\xe2\x82\xac", {}},
-    {"\xe2\x98\xba", {}},
+    {"\xe2\x82\xac", {Foreign}},
+    {"\xe2\x98\xba", {Foreign}},
+    {"\xc2\x85\xf0\x9f\x98\x80", {Foreign, Foreign}},
     {"\xc3"
      "a",
      {ch('a')}},
@@ -96,7 +100,8 @@ const std::vector<ImmediateCase> ImmediateCases = {
     {"\x1b[2$\x1b[5^", {ext(82, Shift), ext(73, Ctrl)}},
     {"\x1b[Z", {ext(15, Shift)}},
     // Keys reported by code point (CSI u).
-    {"\x1b[97;5u\x1b[13;2u\x1b[27u", {ch('a', Ctrl), ch(13, Shift), Esc}},
+    {"\x1b[97;5u\x1b[13;2u\x1b[27u", {ch(1, Ctrl), ch(13, Shift), Esc}},
+    {"\x1b[64;5u\x1b[93;5u\x1b[49;5u\x1b[8364u", {ch(0, Ctrl), ch(0x1d, Ctrl), ch('1', Ctrl), Foreign}},
     // The keypad in application mode.
     {"\x1bOM\x1bOp\x1bOy\x1bOk", {Enter, ch('0'), ch('9'), ch('+')}},
     // Alt: ESC before a key.
@@ -108,7 +113,8 @@ const std::vector<ImmediateCase> ImmediateCases = {
     {"\x1b\x1bOP", {ext(59, Alt)}},
     {"\x1b\x01"
      "c",
-     {ch('c')}},
+     {ch(1, Alt), ch('c')}},
+    {"\x1b\xe2\x82\xac", {foreignKey(Alt)}},
     // Sequences that are no key are swallowed whole; the byte after them is read as usual.
     {"\x1b[99~x", {ch('x')}},
     {"\x1b[200~y", {ch('y')}},
@@ -121,6 +127,13 @@ const std::vector<ImmediateCase> ImmediateCases = {
     {"\x1b[[Zr", {ch('r')}},
     // A control byte breaks a sequence and counts by itself.
     {"\x1b[1\r", {Enter}},
+    // A sequence longer than any key's is dropped to its final byte, however long it runs.
+    {"\x1b[" + std::string(40, '1') + "Ax", {ch('x')}},
+    {"\x1b[" + std::string(100000, '9') + ";5~y", {ch('y')}},
+    {"\x1b\x1b[" + std::string(60, ';') + "$w", {ch('w')}},
+    {"\x1bO" + std::string(50, '5') + "Pv", {ch('v')}},
+    {"\x1b[" + std::string(40, '2') + "\x01" + "2", {ch(1), ch('2')}},
+    {"\x1bO" + std::string(40, '3') + " 3", {ch(' '), ch('3')}},
     // Several keys in one read.
     {"ab\x1b[Bc\x1b[3~d", {ch('a'), ch('b'), ext(80), ch('c'), ext(83), ch('d')}},
 };
@@ -170,6 +183,7 @@ const std::vector<TimedCase> TimedCases = {
     {{"\x1b[[", "q"}, {ch('q')}},
     {{"\xe2\x96", "q"}, {ch('q')}},
     {{"q\x1b"}, {ch('q'), Esc}},
+    {{"\x1b[" + std::string(40, '1'), "5"}, {ch('5')}},
 };
 
 TEST(KeyDecoder, TimeoutSettlesWhatWasHeldBack) {

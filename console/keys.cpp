@@ -24,6 +24,23 @@ KeyPress extendedKey(std::uint8_t scan, std::uint8_t flags) {
     return key;
 }
 
+KeyPress foreignKey(std::uint8_t flags) { return extendedKey(ScanCode::Foreign, flags); }
+
+bool TypeAhead::push(KeyPress key) {
+    if (count_ == Capacity) return false;
+    keys_[(first_ + count_) % Capacity] = std::move(key);
+    ++count_;
+    return true;
+}
+
+std::optional<KeyPress> TypeAhead::take() {
+    if (count_ == 0) return std::nullopt;
+    KeyPress key = std::move(keys_[first_]);
+    first_ = (first_ + 1) % Capacity;
+    --count_;
+    return key;
+}
+
 namespace {
 
 // The scan code of the key that types each printable ASCII character on the PC keyboard, from

@@ -115,11 +115,14 @@ inline void placeFile(const std::filesystem::path& file, const std::string& base
 // its own when the program waits for one, except that NUL 255 N starts a group of keys that
 // arrive together: at once, as type-ahead, when N is 0, otherwise at N x 100 ms of the program's
 // clock, in the middle of whatever it is doing then. NUL 254 F holds the Shift, Ctrl and Alt keys
-// of the flags F (their low four bits) down for the next key.
+// of the flags F (their low four bits) down for the next key. NUL 253 N types the next key
+// N x 64 times in one go, a flood that overruns the type-ahead, and NUL 252 is a character code
+// page 437 lacks (its extended key would be NUL 255).
 inline std::vector<console::KeyGroup> keyGroups(std::string_view bytes) {
     std::vector<console::KeyGroup> groups;
     bool grouping = false;
     std::uint8_t held = 0;
+    std::size_t repeat = 1;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         console::KeyPress key;
@@ -129,6 +132,11 @@ inline std::vector<console::KeyGroup> keyGroups(std::string_view bytes) {
                 held = i + 1 < bytes.size() ? static_cast<std::uint8_t>(bytes[++i] & 0x0F) : 0;
                 continue;
             }
+            if (scan == 0xFD) {
+                repeat =
+                    i + 1 < bytes.size() ? 64 * static_cast<std::size_t>(static_cast<unsigned char>(bytes[++i])) : 1;
+                continue;
+            }
             if (scan == 0xFF) {
                 const int tenths = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[++i]) : 0;
                 groups.push_back(
@@ -136,16 +144,14 @@ inline std::vector<console::KeyGroup> keyGroups(std::string_view bytes) {
                 grouping = true;
                 continue;
             }
-            key = console::extendedKey(scan, held);
+            key = scan == 0xFC ? console::foreignKey(held) : console::extendedKey(scan, held);
         } else {
             key = console::characterKey(byte, held);
         }
         held = 0;
-        if (grouping) {
-            groups.back().keys.push_back(std::move(key));
-        } else {
-            groups.push_back(console::KeyGroup{{std::move(key)}, std::nullopt});
-        }
+        if (!grouping) groups.push_back(console::KeyGroup{{}, std::nullopt});
+        for (std::size_t k = 0; k < std::max<std::size_t>(repeat, 1); ++k) groups.back().keys.push_back(key);
+        repeat = 1;
     }
     return groups;
 }

@@ -1,5 +1,6 @@
 // The key decoder on any bytes a terminal (or a user pasting) can send, with timeouts between them.
-// Input: the bytes in order; 0xFF stands for "the Esc timeout passed". No key starts with 0xFF,
+// Input: the bytes in order, up to a megabyte (fuzz/run-all.sh), enough for floods and runaway
+// sequences; 0xFF stands for "the Esc timeout passed". No key starts with 0xFF,
 // and the decoder takes it as it takes 0xF8-0xFE, so nothing reachable is lost by that.
 #include <cstdint>
 #include <string>
@@ -31,9 +32,8 @@ void checkKey(const console::KeyPress& key) {
         FUZZ_CHECK(key.scanCode != 0, describe({key}));
         return;
     }
-    // A one-byte key is never NUL: readKey's empty answer and the extended prefix both need it.
+    // A one-byte NUL is Ctrl+@: its length tells it from an extended key and from no key.
     const auto c = static_cast<unsigned char>(key.code[0]);
-    FUZZ_CHECK(c != 0, describe({key}));
     FUZZ_CHECK(key == console::characterKey(c, key.flags), describe({key}));
 }
 

@@ -24,7 +24,10 @@ run_one() {
         return 1
     fi
     mkdir -p "$work/$target.corpus"
-    "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+    # The key decoder must stand floods and sequences that run on for a megabyte.
+    local max_len=4096
+    [ "$target" = key_decoder_fuzz ] && max_len=1048576
+    "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
         "$work/$target.corpus" "$root/fuzz/corpus/$target" >"$work/$target.log" 2>&1
 }

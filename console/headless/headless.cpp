@@ -74,9 +74,18 @@ std::optional<KeyPress> HeadlessBackend::takeKey() {
     return key;
 }
 
-void HeadlessBackend::sleepMs(std::int64_t ms) {
-    if (ms > 0) nowMs_ += ms;
+bool HeadlessBackend::sleepMs(std::int64_t ms) {
     releaseTimed();
+    if (!queue_.empty()) return true;
+    const std::int64_t deadline = nowMs_ + std::max<std::int64_t>(0, ms);
+    // Keys due before the end wake the sleep at their time, as typed keys would.
+    if (!script_.empty() && script_.front().atMs && *script_.front().atMs <= deadline) {
+        nowMs_ = std::max(nowMs_, *script_.front().atMs);
+        releaseTimed();
+        return true;
+    }
+    nowMs_ = deadline;
+    return false;
 }
 
 std::chrono::system_clock::time_point HeadlessBackend::wallClock() {

@@ -55,7 +55,7 @@ public:
     void present(const ScreenModel& screen) override;
     bool waitForKey(std::int64_t timeoutMs) override;
     std::optional<KeyPress> takeKey() override;
-    void sleepMs(std::int64_t ms) override;
+    bool sleepMs(std::int64_t ms) override;
     std::int64_t monotonicMs() override { return nowMs_; }
     std::chrono::system_clock::time_point wallClock() override;
     bool isMonochrome() override { return monochrome_; }

@@ -67,6 +67,11 @@ struct TerminalBackend::State {
     bool restored = false;
 
     KeyDecoder decoder;
+    // Bytes read but not yet decoded. The decoder is given a byte only when it has no key, so
+    // neither it nor this grows beyond one read: the rest stays in the terminal's own buffer, and
+    // the console takes each key into its bounded type-ahead before the next is decoded.
+    std::string unread;
+    std::size_t unreadAt = 0;
     std::int64_t lastByteMs = 0;
 
     bool tooSmall = false;
@@ -181,11 +186,19 @@ void serviceSignals(State& s) {
     followTerminalSize(s, notices.continued);
 }
 
-void feedBytes(State& s, const char* bytes, std::size_t count) {
+bool holdsUnread(const State& s) { return s.unreadAt < s.unread.size(); }
+
+void holdBytes(State& s, const char* bytes, std::size_t count) {
     // Under the request to enlarge the user cannot see what a key would act on.
-    if (s.tooSmall) return;
-    for (std::size_t i = 0; i < count; ++i) s.decoder.add(static_cast<unsigned char>(bytes[i]));
-    if (count > 0) s.lastByteMs = monotonicNowMs();
+    if (s.tooSmall || count == 0) return;
+    s.unread.assign(bytes, count);
+    s.unreadAt = 0;
+    s.lastByteMs = monotonicNowMs();
+}
+
+// Decodes held bytes until a key comes out or none are left.
+void decodeUnread(State& s) {
+    while (!s.decoder.hasKey() && holdsUnread(s)) s.decoder.add(static_cast<unsigned char>(s.unread[s.unreadAt++]));
 }
 
 // Waits up to timeoutMs (-1: no limit) for input or a signal's wake-up, reading nothing; true when
@@ -211,19 +224,22 @@ void readInput(State& s) {
     char buffer[1024];
     const ssize_t n = ::read(s.inputFd, buffer, sizeof buffer);
     if (n > 0) {
-        feedBytes(s, buffer, static_cast<std::size_t>(n));
+        holdBytes(s, buffer, static_cast<std::size_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         throw std::runtime_error("the terminal has gone away");
     }
 }
 
-// Waits as awaitInput does, and takes what came.
+// Waits as awaitInput does, and takes what came; bytes still held are read first.
 void pumpInput(State& s, int timeoutMs) {
-    if (awaitInput(s, timeoutMs)) readInput(s);
+    if (!holdsUnread(s) && awaitInput(s, timeoutMs)) readInput(s);
+    decodeUnread(s);
     serviceSignals(s);
 }
 
 void settleEscape(State& s) {
+    // Held bytes are the rest of what came with the Esc, not a pause after it.
+    if (holdsUnread(s)) return;
     if (s.decoder.waitingForMore() && monotonicNowMs() - s.lastByteMs >= KeyDecoder::EscTimeoutMs) {
         s.decoder.timeout();
     }
@@ -263,6 +279,9 @@ int askCursorRow(State& s, int timeoutMs, int& column) {
     const std::string query =
         s.terminal.strings.askCursorPosition.empty() ? "\x1b[6n" : s.terminal.strings.askCursorPosition;
     writeAll(s.outputFd, query.data(), query.size());
+    // Keys typed ahead come with the answer; a flood of them gives up the question rather than
+    // holding more than this.
+    constexpr std::size_t MaxReceived = 4096;
     std::string received;
     int row = 0;
     const std::int64_t deadline = monotonicNowMs() + timeoutMs;
@@ -275,9 +294,9 @@ int askCursorRow(State& s, int timeoutMs, int& column) {
         const ssize_t n = ::read(s.inputFd, buffer, sizeof buffer);
         if (n <= 0) break;
         received.append(buffer, static_cast<std::size_t>(n));
-        if (takeCursorReport(received, row, column)) break;
+        if (takeCursorReport(received, row, column) || received.size() > MaxReceived) break;
     }
-    feedBytes(s, received.data(), received.size());
+    holdBytes(s, received.data(), received.size());
     return row;
 }
 
@@ -449,7 +468,7 @@ void TerminalBackend::waitUntilTyped() {
     serviceSignals(s);
     // Bytes already taken count as typed; the wait reads no more, except to drop what is typed
     // under the request to enlarge, as pumpInput does.
-    while (!s.decoder.hasKey() && !s.decoder.waitingForMore()) {
+    while (!s.decoder.hasKey() && !s.decoder.waitingForMore() && !holdsUnread(s)) {
         const bool typed = awaitInput(s, -1);
         const bool dropped = typed && s.tooSmall;
         if (dropped) readInput(s);
@@ -460,20 +479,13 @@ void TerminalBackend::waitUntilTyped() {
 
 std::optional<KeyPress> TerminalBackend::takeKey() {
     State& s = *state_;
-    pumpInput(s, 0);
+    if (!s.decoder.hasKey()) pumpInput(s, 0);
     settleEscape(s);
     if (!s.decoder.hasKey()) return std::nullopt;
     return s.decoder.takeKey();
 }
 
-void TerminalBackend::sleepMs(std::int64_t ms) {
-    State& s = *state_;
-    const std::int64_t deadline = monotonicNowMs() + std::max<std::int64_t>(0, ms);
-    for (std::int64_t now = monotonicNowMs(); now < deadline; now = monotonicNowMs()) {
-        pumpInput(s, static_cast<int>(std::min<std::int64_t>(deadline - now, 1 << 30)));
-    }
-    settleEscape(s);
-}
+bool TerminalBackend::sleepMs(std::int64_t ms) { return waitForKey(std::max<std::int64_t>(0, ms)); }
 
 std::int64_t TerminalBackend::monotonicMs() { return monotonicNowMs(); }
 

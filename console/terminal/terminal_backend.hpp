@@ -38,7 +38,7 @@ public:
     bool waitForKey(std::int64_t timeoutMs) override;
     std::optional<KeyPress> takeKey() override;
     void waitUntilTyped() override;
-    void sleepMs(std::int64_t ms) override;
+    bool sleepMs(std::int64_t ms) override;
     std::int64_t monotonicMs() override;
     std::chrono::system_clock::time_point wallClock() override;
     bool isMonochrome() override;

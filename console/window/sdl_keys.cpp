@@ -8,6 +8,18 @@
 namespace console {
 namespace {
 
+// The bytes of the UTF-8 character at the front (1 for a byte that starts none).
+std::size_t utf8CharacterLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    std::size_t length = 1;
+    if ((lead & 0xE0) == 0xC0) length = 2;
+    if ((lead & 0xF0) == 0xE0) length = 3;
+    if ((lead & 0xF8) == 0xF0) length = 4;
+    std::size_t k = 1;
+    while (k < length && k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) ++k;
+    return k;
+}
+
 // SDL names keys by their USB usage, so the table goes by the place of the key, not its letter.
 constexpr std::pair<SDL_Scancode, std::uint8_t> ScanCodes[] = {
     {SDL_SCANCODE_ESCAPE, 1},
@@ -174,6 +186,27 @@ constexpr std::array<KeypadKey, 11> KeypadKeys = {{
     {SDLK_KP_PERIOD, '.', ScanCode::Del},
 }};
 
+// The control character a terminal sends for Ctrl and the key: a letter, or one of the keys that
+// xterm gives @ [ \ ] ^ _ for (Ctrl+2 and Ctrl+Space are NUL, Ctrl+6 is 30, Ctrl+- and Ctrl+/
+// are 31).
+std::optional<unsigned char> controlCharacter(char character) {
+    if (character >= 'a' && character <= 'z') return static_cast<unsigned char>(character - 'a' + 1);
+    switch (character) {
+        case '@':
+        case '2':
+        case ' ': return 0;
+        case '[': return 27;
+        case '\\': return 28;
+        case ']': return 29;
+        case '^':
+        case '6': return 30;
+        case '_':
+        case '-':
+        case '/': return 31;
+        default: return std::nullopt;
+    }
+}
+
 KeyPress withScan(KeyPress key, std::uint8_t scan) {
     key.scanCode = scan;
     return key;
@@ -245,8 +278,8 @@ SdlKey mapSdlKey(const SDL_Keysym& keysym) {
         return scan != 0 ? SdlKey{withScan(characterKey(static_cast<unsigned char>(character), flags), scan), false}
                          : SdlKey{};
     if (ctrl) {
-        if (character >= 'a' && character <= 'z') {
-            return SdlKey{withScan(characterKey(static_cast<unsigned char>(character - 'a' + 1), flags), scan), false};
+        if (const auto control = controlCharacter(character)) {
+            return SdlKey{withScan(characterKey(*control, flags), scan), false};
         }
         return {};
     }
@@ -274,12 +307,18 @@ void SdlKeyAssembler::text(std::string_view utf8, std::uint16_t modifiers) {
     const std::uint8_t flags = awaitingText_ ? awaitingText_->flags : keyFlags(modifiers);
     awaitingText_.reset();
     textTaken_ = true;
-    // Typed text the code page lacks is dropped, as the terminal's keys drop it.
-    const auto cp437 = utf8ToCp437(utf8);
-    if (!cp437) return;
-    for (unsigned char c : *cp437) {
-        if (c < 32 || c == 127) continue;
-        keys_.push_back(withScan(characterKey(c, flags), scan));
+    // A character the code page lacks is still a key, as from the terminal.
+    while (!utf8.empty()) {
+        std::size_t bad = utf8.size();
+        const auto cp437 = utf8ToCp437(utf8, &bad);
+        const std::string good = cp437 ? *cp437 : utf8ToCp437(utf8.substr(0, bad)).value_or(std::string());
+        for (unsigned char c : good) {
+            if (c < 32 || c == 127) continue;
+            keys_.push_back(withScan(characterKey(c, flags), scan));
+        }
+        if (cp437) return;
+        keys_.push_back(foreignKey(flags));
+        utf8.remove_prefix(bad + utf8CharacterLength(utf8.substr(bad)));
     }
 }
 

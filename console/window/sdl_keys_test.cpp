@@ -77,6 +77,16 @@ TEST(SdlKeys, EveryKeyGivesItsCodeScanCodeAndFlags) {
         {"Alt-=", keysym(SDL_SCANCODE_EQUALS, SDLK_EQUALS, LAlt), ext(131), 13, 0x08, false, 0},
         {"Alt-space stays a blank", keysym(SDL_SCANCODE_SPACE, SDLK_SPACE, LAlt), " ", 57, 0x08, false, 0},
         {"Ctrl-1", keysym(SDL_SCANCODE_1, SDLK_1, LCtrl), std::nullopt, 0, 0, false, 0},
+        // Ctrl and the keys of @ [ \ ] ^ _ give the control bytes a terminal sends for them.
+        {"Ctrl-a", keysym(SDL_SCANCODE_A, SDLK_a, LCtrl), "\x01", 30, 0x04, false, 0},
+        {"Ctrl-x", keysym(SDL_SCANCODE_X, SDLK_x, LCtrl), "\x18", 45, 0x04, false, 0},
+        {"Ctrl-2 is Ctrl-@", keysym(SDL_SCANCODE_2, SDLK_2, LCtrl), std::string(1, '\0'), 3, 0x04, false, 0},
+        {"Ctrl-space", keysym(SDL_SCANCODE_SPACE, SDLK_SPACE, LCtrl), std::string(1, '\0'), 57, 0x04, false, 0},
+        {"Ctrl-[", keysym(SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, LCtrl), "\x1b", 26, 0x04, false, 0},
+        {"Ctrl-\\", keysym(SDL_SCANCODE_BACKSLASH, SDLK_BACKSLASH, LCtrl), "\x1c", 43, 0x04, false, 0},
+        {"Ctrl-]", keysym(SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, LCtrl), "\x1d", 27, 0x04, false, 0},
+        {"Ctrl-6", keysym(SDL_SCANCODE_6, SDLK_6, LCtrl), "\x1e", 7, 0x04, false, 0},
+        {"Ctrl--", keysym(SDL_SCANCODE_MINUS, SDLK_MINUS, LCtrl), "\x1f", 12, 0x04, false, 0},
         {"0", keysym(SDL_SCANCODE_0, SDLK_0, None), "0", 11, 0, true, 0},
         {"space", keysym(SDL_SCANCODE_SPACE, SDLK_SPACE, None), " ", 57, 0, true, 0},
         {"F1", keysym(SDL_SCANCODE_F1, SDLK_F1, None), ext(59), 59, 0, false, 1},
@@ -187,7 +197,13 @@ TEST(SdlKeys, TextEventsGiveTheCharacterOfTheKeyBeforeThem) {
            down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}},
          {typed('H', 35, 0x02), typed('i', 23), characterKey(27)}},
         {"text from an input method, with no key", {{text("ok")}}, {typed('o', 0, 0x02), typed('k', 0, 0x02)}},
-        {"a character the code page lacks", {{down(SDL_SCANCODE_E, SDLK_e, AltGr), text("\xE2\x82\xAC")}}, {}},
+        {"a character the code page lacks",
+         {{down(SDL_SCANCODE_E, SDLK_e, AltGr), text("\xE2\x82\xAC")}},
+         {foreignKey()}},
+        {"text with a character the code page lacks",
+         {{text("a\xE2\x82\xAC"
+                "b")}},
+         {typed('a', 0, 0x02), foreignKey(0x02), typed('b', 0, 0x02)}},
     };
     for (const Case& c : cases) EXPECT_EQ(assemble(c.pumps, LShift), c.keys) << c.name;
 }

@@ -246,16 +246,7 @@ std::optional<KeyPress> WindowBackend::takeKey() {
     return s.keys.take();
 }
 
-void WindowBackend::sleepMs(std::int64_t ms) {
-    State& s = *state_;
-    const std::int64_t deadline = steadyNowMs() + std::max<std::int64_t>(0, ms);
-    pump(s, 0);
-    for (std::int64_t now = steadyNowMs(); now < deadline; now = steadyNowMs()) {
-        endIfClosed(s);
-        pump(s, waitLimit(s, now, deadline));
-    }
-    endIfClosed(s);
-}
+bool WindowBackend::sleepMs(std::int64_t ms) { return waitForKey(std::max<std::int64_t>(0, ms)); }
 
 bool WindowBackend::waitForReadable(std::span<const int> fds, std::int64_t timeoutMs) {
     State& s = *state_;

@@ -34,7 +34,7 @@ public:
     // These three end the program (ProgramExit) once the window was closed.
     bool waitForKey(std::int64_t timeoutMs) override;
     std::optional<KeyPress> takeKey() override;
-    void sleepMs(std::int64_t ms) override;
+    bool sleepMs(std::int64_t ms) override;
     std::int64_t monotonicMs() override;
     std::chrono::system_clock::time_point wallClock() override;
     bool isMonochrome() override;

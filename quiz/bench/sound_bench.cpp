@@ -33,7 +33,10 @@ public:
         return false;
     }
     std::optional<KeyPress> takeKey() override { return std::nullopt; }
-    void sleepMs(std::int64_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    bool sleepMs(std::int64_t ms) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return false;
+    }
     std::int64_t monotonicMs() override {
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
     }

@@ -11,6 +11,7 @@
 
 #include "console/keys.hpp"
 #include "console/screen_model.hpp"
+#include "quiz/shell/startup.hpp"
 #include "testing/quiz_fixture.hpp"
 #include "testing/quiz_play.hpp"
 
@@ -21,8 +22,10 @@ using console::HeadlessMachine;
 using console::printedNumber;
 using testing::attribute;
 using testing::framedRow;
+using testing::onQuestionScreen;
 using testing::playToEnd;
 using testing::QuizDirectory;
+using testing::shownQuestion;
 
 const std::array<std::string, 3> Names = {"Ann", "Bob", "Cy"};
 
@@ -350,6 +353,30 @@ struct ManualPlayer {
         if (usedCount == BoardCells) newRound();
     }
 };
+
+TEST(AutomaticGame, APasteAtAQuestionAnswersNoMoreQuestionsThanTheTypeAheadHolds) {
+    QuizDirectory dir("paste");
+    HeadlessMachine m(dir.path());
+    startGame(m, '2', 1);
+    std::set<std::pair<int, int>> shown;
+    m.backend.onPresent = [&](const console::ScreenModel&) {
+        if (onQuestionScreen(m)) shown.insert(shownQuestion(m));
+    };
+    bool pasted = false;
+    m.backend.onIdle = [&] {
+        if (pasted || !onQuestionScreen(m)) return;
+        pasted = true;
+        std::vector<console::KeyPress> paste;
+        for (int i = 0; i < 1000; ++i)
+            paste.push_back(console::characterKey(static_cast<unsigned char>("abcd "[i % 5])));
+        m.backend.pressAll(std::move(paste));
+    };
+    EXPECT_THROW(quiz::runQuiz(m.console), console::ScriptExhausted) << "the game waits for a key after the paste";
+    ASSERT_TRUE(pasted);
+    EXPECT_GE(shown.size(), 2u) << "the keys held answered the question pasted into";
+    EXPECT_LE(shown.size(), 1 + console::TypeAhead::Capacity);
+    EXPECT_EQ(m.beeps(), 1) << "one beep for the keys lost";
+}
 
 TEST(ManualGame, TwoPlayersTakeTurnsOnTheBoardAcrossARoundAndAnF2) {
     QuizDirectory dir("manual");

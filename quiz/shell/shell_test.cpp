@@ -92,6 +92,22 @@ TEST(StartUp, MenuShowsAndRefusesOtherKeys) {
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "corvane.set"), 0u) << "a missing settings file is created empty";
 }
 
+TEST(StartUp, ControlKeysAndCharactersTheCodePageLacksAreRefusedAtTheMenu) {
+    const console::KeyPress keys[] = {console::characterKey(1), console::characterKey(0x18), console::characterKey(0),
+                                      console::foreignKey()};
+    for (const console::KeyPress& key : keys) {
+        QuizDirectory dir("menu-control");
+        console::HeadlessMachine m{dir.path()};
+        m.backend.type("x");
+        m.backend.press(key);
+        runUntilKeysRunOut(m);
+        const std::string typed = "key of " + std::to_string(key.code.size()) + " bytes ending in " +
+                                  std::to_string(static_cast<unsigned char>(key.code.back()));
+        EXPECT_EQ(m.text(23, 31, 51), "Please type 1,2 or 3.") << typed;
+        EXPECT_EQ(m.beeps(), 1) << typed;
+    }
+}
+
 TEST(StartUp, TheCommandTailChoosesColoursAndSound) {
     struct Case {
         std::string tail;

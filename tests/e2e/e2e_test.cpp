@@ -9,12 +9,14 @@
 // once its program shows the text named with it and has then been quiet for a moment.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "testing/file_bytes.hpp"
 #include "testing/program_pty.hpp"
@@ -123,6 +125,21 @@ TEST(QuizEndToEnd, ManualGameFromTheTitleToTheScoreboard) {
     EXPECT_EQ(quiz.waitForExit(ScreenTimeout), 0);
 }
 
+TEST(QuizEndToEnd, CtrlAAtTheMenuIsRefusedLikeAnyOtherKey) {
+    quiz::testing::QuizDirectory dir("e2e-ctrl");
+    ProgramPty quiz(frozenAt(CORVANE_PROGRAM, "2026-01-03 12:00:00", dir.path()));
+    waitFor(quiz, "Press any key to continue.");
+    quiz.type("x");
+    waitFor(quiz, "3) Print quiz(zes)");
+    quiz.type("\x01");
+    waitFor(quiz, "Please type 1,2 or 3.");
+    quiz.type(Esc);
+    waitFor(quiz, "QUIT (y or n)?");
+    quiz.type("y");
+    quiz.type(" ");
+    EXPECT_EQ(quiz.waitForExit(ScreenTimeout), 0);
+}
+
 class PlannerDirectory {
 public:
     explicit PlannerDirectory(bool withReadings = true) {
@@ -176,6 +193,50 @@ TEST(PlannerEndToEnd, AMissingDataFileStopsOnItsScreen) {
     expectScreen(planner, "tolvara-missing-files", "Press any key to end.");
     planner.type(" ");
     EXPECT_EQ(planner.waitForExit(ScreenTimeout), 1) << "the stop screen ends the program as a failure";
+}
+
+// Bytes typed far faster than the program can act on them, each flood ending in the middle of
+// nothing: once it is over the program settles within moments and acts on the next key.
+struct FloodCase {
+    const char* name;
+    std::string bytes;
+};
+
+std::string repeated(std::string_view unit, std::size_t times) {
+    std::string bytes;
+    bytes.reserve(unit.size() * times);
+    for (std::size_t i = 0; i < times; ++i) bytes += unit;
+    return bytes;
+}
+
+TEST(PlannerEndToEnd, AfterAFloodOfKeysThePlannerSettlesAndEscEndsIt) {
+    const FloodCase cases[] = {
+        // Up and Down page nothing, so the flood keeps to the fixture's few days.
+        {"1.5 MB of arrow keys", repeated("\x1b[A\x1b[B", 250000)},
+        {"one sequence of a million digits", "\x1b[" + std::string(1000000, '1') + "C"},
+    };
+    for (const FloodCase& c : cases) {
+        PlannerDirectory dir;
+        ProgramPty planner(frozenAt(TOLVARA_PROGRAM, "2026-01-03 12:00:00", dir.path()));
+        waitFor(planner, "BIBLE READING");
+        // The program's screens are read while the flood is typed, so neither side blocks.
+        std::atomic<bool> typed = false;
+        std::thread typist([&] {
+            planner.type(c.bytes);
+            typed = true;
+        });
+        // Short turns: a quiet program would hold a long wait for its output past the typing's end.
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (!typed && std::chrono::steady_clock::now() < deadline) {
+            planner.waitUntil([&] { return typed.load(); }, 100ms);
+        }
+        const bool allTyped = typed;
+        typist.join();
+        ASSERT_TRUE(allTyped) << c.name << ": the program stopped reading its keys";
+        planner.waitForQuiet(1s, 30s);
+        planner.type(Esc);
+        EXPECT_EQ(planner.waitForExit(ScreenTimeout), 0) << c.name << ": Esc did not end the planner";
+    }
 }
 
 }  // namespace

@@ -3,25 +3,35 @@
 # from an empty directory, in a real terminal (tmux): the quiz reaches its menu with the installed
 # bank, the planner shows today's day and Ins writes its marker, both in the per-user
 # directories; the starting directory stays empty. Exits 0 when all is well, 77 without tmux.
-#   check-install.sh BUILD_DIR
+# With --unpacked, the same for the Debian packages unpacked into ROOT.
+#   check-install.sh BUILD_DIR [GAMES_BINDIR]   (the quiz's folder under the prefix, bin by default)
+#   check-install.sh --unpacked ROOT
 set -u
-build=${1:?usage: check-install.sh BUILD_DIR}
+usage="usage: check-install.sh BUILD_DIR [GAMES_BINDIR] | --unpacked ROOT"
 socket_name=install-check
 . "$(dirname "$0")/../console/terminal/tmux_session.sh"
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
-for program in corvane tolvara corvane-bank tolvara-year tolvara-plan corvane-pdf; do
-    [ -x "$work/prefix/bin/$program" ] || fail "bin/$program is not installed"
+if [ "${1:?$usage}" = --unpacked ]; then
+    prefix=${2:?$usage}/usr
+    games=$prefix/games
+else
+    prefix=$work/prefix
+    cmake --install "$1" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
+    games=$prefix/${2:-bin}
+fi
+[ -x "$games/corvane" ] || fail "$games/corvane is not installed"
+for program in tolvara corvane-bank tolvara-year tolvara-plan corvane-pdf; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
 done
 mkdir -p "$work/home" "$work/start"
 
 start() {
     env -i PATH=/usr/bin:/bin HOME="$work/home" TERM=xterm-256color LANG=C.UTF-8 CORVANE_AUDIO=none \
-        tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$work/start" -s "$1" \
-        "$work/prefix/bin/$1; sleep 60"
+        tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$work/start" -s "$(basename "$1")" \
+        "$1; sleep 60"
 }
 
-start corvane
+start "$games/corvane"
 if wait_for corvane "Press any key to continue." 100; then
     tmux -L "$socket" send-keys -t corvane x
     wait_for corvane "3) Print quiz(zes)" 100
@@ -31,7 +41,7 @@ for category in 1 2 3 4 5; do
     [ "$(wc -c < "$file" 2>/dev/null)" = 25680 ] || fail "cat$category.dat is not in the per-user directory"
 done
 
-start tolvara
+start "$prefix/bin/tolvara"
 if wait_for tolvara "DAY #" 100; then
     tmux -L "$socket" send-keys -t tolvara IC
     i=0

@@ -1,5 +1,7 @@
 #include "planner/usage.hpp"
 
+#include "dist/version.hpp"
+
 namespace planner {
 
 const std::string_view UsageText = R"(Usage: tolvara [--window]

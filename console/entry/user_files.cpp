@@ -91,7 +91,12 @@ fs::path userDataDirectory(const std::string& program, const char* xdgDataHome, 
 
 std::vector<fs::path> installedDataDirectories(const std::string& program, const fs::path& executable) {
     const fs::path bin = executable.parent_path();
-    return {(bin / CONSOLE_DATA_DIR_FROM_BIN / program).lexically_normal(), bin};
+    std::vector<fs::path> directories{(bin / CONSOLE_DATA_DIR_FROM_BIN / program).lexically_normal()};
+    // The quiz may be installed as a game, with its data among the games' data.
+    const fs::path asGame = (bin / CONSOLE_GAMES_DATA_DIR_FROM_BIN / program).lexically_normal();
+    if (asGame != directories.front()) directories.push_back(asGame);
+    directories.push_back(bin);
+    return directories;
 }
 
 void fillUserDirectory(const ProgramFiles& files, const fs::path& userDirectory, const std::vector<fs::path>& sources) {

@@ -17,7 +17,8 @@ struct ProgramFiles {
 // $XDG_DATA_HOME/<program>, or ~/.local/share/<program> when it is not set (or not absolute).
 std::filesystem::path userDataDirectory(const std::string& program, const char* xdgDataHome, const char* home);
 
-// Where the shipped files were installed: <prefix>/share/<program> beside <prefix>/bin; a program
+// Where the shipped files were installed: <prefix>/share/<program> beside <prefix>/bin, or for a
+// game, <prefix>/share/games/<program> beside <prefix>/games when it was built so; a program
 // still in its build tree has them beside itself.
 std::vector<std::filesystem::path> installedDataDirectories(const std::string& program,
                                                             const std::filesystem::path& executable);

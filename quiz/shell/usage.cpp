@@ -1,5 +1,7 @@
 #include "quiz/shell/usage.hpp"
 
+#include "dist/version.hpp"
+
 namespace quiz {
 
 const std::string_view UsageText = R"(Usage: corvane [--window] [C] [S]

@@ -19,6 +19,7 @@
 #include "tools/bible/verse_table.hpp"
 #include "tools/plannerdata/heading_check.hpp"
 #include "tools/plannerdata/planner_sources.hpp"
+#include "dist/version.hpp"
 
 namespace {
 
@@ -28,7 +29,8 @@ using plannerdata::Extent;
 int usage() {
     std::cerr << "usage: tolvara-year days [--partial] SOURCE OUTPUT\n"
                  "       tolvara-year readings [--partial] SOURCE OUTPUT\n"
-                 "       tolvara-year check [--strict] DAYS_SOURCE READINGS_SOURCE VERSE_TABLE\n";
+                 "       tolvara-year check [--strict] DAYS_SOURCE READINGS_SOURCE VERSE_TABLE\n"
+                 "       tolvara-year --version\n";
     return 2;
 }
 
@@ -79,6 +81,10 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage();
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "tolvara-year (Corvane and Tolvara " CORVANE_PACKAGE_VERSION ")\n";
+        return 0;
+    }
     const std::string kind = args[0];
     args.erase(args.begin());
     if (kind == "check") {

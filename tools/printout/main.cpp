@@ -8,11 +8,13 @@
 
 #include "console/devices/pdf/pdf_printer.hpp"
 #include "console/errors.hpp"
+#include "dist/version.hpp"
 
 namespace {
 
 constexpr const char* Usage =
     "usage: corvane-pdf PRINTOUT PDF\n"
+    "       corvane-pdf --help | --version\n"
     "Draws a printout file (such as corvane.prn) as a PDF on the system's paper size\n"
     "(PAPERSIZE, then /etc/papersize, else Letter). An earlier PDF is replaced only by a\n"
     "complete new one.\n";
@@ -35,6 +37,10 @@ bool readFile(const char* name, std::string& bytes) {
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::fputs("corvane-pdf (Corvane and Tolvara " CORVANE_PACKAGE_VERSION ")\n", stdout);
         return 0;
     }
     if (argc != 3) {

@@ -8,6 +8,7 @@
 
 #include "tools/questionbank/answer_echo.hpp"
 #include "tools/questionbank/bank_source.hpp"
+#include "dist/version.hpp"
 
 namespace {
 
@@ -37,7 +38,8 @@ int usage() {
     std::cerr << "usage: corvane-bank compile SOURCE OUTPUT\n"
                  "       corvane-bank decompile CATEGORY-FILE OUTPUT\n"
                  "       corvane-bank check [--echoes] VERSE-TABLE SOURCE...\n"
-                 "       corvane-bank fixture DIRECTORY\n";
+                 "       corvane-bank fixture DIRECTORY\n"
+                 "       corvane-bank --version\n";
     return 2;
 }
 
@@ -49,6 +51,10 @@ int report(const std::vector<questionbank::Problem>& problems) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "corvane-bank (Corvane and Tolvara " CORVANE_PACKAGE_VERSION ")\n";
+        return 0;
+    }
     if (argc < 3) return usage();
     const std::string command = argv[1];
     if (command == "compile" && argc == 4) {

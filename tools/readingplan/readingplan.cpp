@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dist/version.hpp"
 #include "tools/readingplan/plan.hpp"
 
 namespace {
@@ -21,7 +22,8 @@ constexpr int DaysInAWeek = 7;
 int usage() {
     std::cerr << "usage: tolvara-plan generate VERSES.TSV [COUNT]\n"
                  "       tolvara-plan check VERSES.TSV READINGS.TXT [COUNT]\n"
-                 "       tolvara-plan weeks VERSES.TSV READINGS.TXT WIDTH\n";
+                 "       tolvara-plan weeks VERSES.TSV READINGS.TXT WIDTH\n"
+                 "       tolvara-plan --version\n";
     return 2;
 }
 
@@ -128,6 +130,10 @@ int weeks(const std::string& tablePath, const std::string& planPath, int width) 
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "tolvara-plan (Corvane and Tolvara " CORVANE_PACKAGE_VERSION ")\n";
+        return 0;
+    }
     int count = YearOfReadings;
     if (args.size() >= 2 && args[0] == "generate") {
         if (args.size() > 3 || (args.size() == 3 && !parseCount(args[2], count))) return usage();

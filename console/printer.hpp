@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "console/errors.hpp"
 
 namespace console {
 
@@ -16,6 +19,10 @@ public:
     // The printout is complete: a spooler command is given its end of input and must succeed.
     virtual void finish() {}
 };
+
+// A printer file's failure (from a ReplacementFile) as the printer error, the same for every
+// printer that writes a file.
+RuntimeError printerFileError(const std::system_error& failure);
 
 // Column keeping and line breaking at the printer width. Bytes go out a line at a time, so a
 // line that failed can be produced again whole and nothing of it is sent twice.

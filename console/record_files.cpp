@@ -12,9 +12,6 @@
 namespace console {
 namespace {
 
-constexpr int FieldOverflow = 50;
-constexpr int BadRecordNumber = 63;
-
 [[noreturn]] void fail(int err, const std::filesystem::path& path) {
     throw RuntimeError(errorNumberForFileErrno(err), path.string() + ": " + std::strerror(err));
 }
@@ -29,14 +26,14 @@ void RecordFiles::open(const std::string& name, int fileNumber, int recordLength
     f.path = directory_ / name;
     f.recordLength = recordLength > 0 ? recordLength : 128;
     f.buffer.assign(static_cast<std::size_t>(f.recordLength), '\0');
-    f.descriptor = ::open(f.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (f.descriptor < 0 && (errno == EACCES || errno == EROFS)) {
+    f.descriptor.reset(::open(f.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!f.descriptor.isOpen() && (errno == EACCES || errno == EROFS)) {
         // An existing file on a read-only disk can still be read; creating or writing it cannot.
         const int createErrno = errno;
-        f.descriptor = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (f.descriptor < 0) fail(createErrno, f.path);
+        f.descriptor.reset(::open(f.path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!f.descriptor.isOpen()) fail(createErrno, f.path);
     }
-    if (f.descriptor < 0) fail(errno, f.path);
+    if (!f.descriptor.isOpen()) fail(errno, f.path);
     files_[fileNumber] = std::move(f);
 }
 
@@ -51,18 +48,18 @@ void RecordFiles::field(int fileNumber, const std::vector<int>& widths) {
         offset += width;
     }
     // Fields past the record would spill into the next record when it is written.
-    if (offset > f.recordLength) throw RuntimeError(FieldOverflow, "fields longer than the record");
+    if (offset > f.recordLength) throw RuntimeError(ErrorNumber::FieldOverflow, "fields longer than the record");
 }
 
 void RecordFiles::get(int fileNumber, long recordNumber) {
     RecordFile& f = file(fileNumber);
-    if (recordNumber < 1) throw RuntimeError(BadRecordNumber, "record numbers start at 1");
+    if (recordNumber < 1) throw RuntimeError(ErrorNumber::BadRecordNumber, "record numbers start at 1");
     f.buffer.assign(static_cast<std::size_t>(f.recordLength), '\0');
     const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
     std::size_t done = 0;
     while (done < f.buffer.size()) {
-        const ssize_t n =
-            ::pread(f.descriptor, f.buffer.data() + done, f.buffer.size() - done, offset + static_cast<off_t>(done));
+        const ssize_t n = ::pread(f.descriptor.get(), f.buffer.data() + done, f.buffer.size() - done,
+                                  offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail(errno, f.path);
         if (n == 0) break;  // past the end of the file: the rest stays NUL
@@ -72,12 +69,12 @@ void RecordFiles::get(int fileNumber, long recordNumber) {
 
 void RecordFiles::put(int fileNumber, long recordNumber) {
     RecordFile& f = file(fileNumber);
-    if (recordNumber < 1) throw RuntimeError(BadRecordNumber, "record numbers start at 1");
+    if (recordNumber < 1) throw RuntimeError(ErrorNumber::BadRecordNumber, "record numbers start at 1");
     const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
     std::size_t done = 0;
     while (done < f.buffer.size()) {
-        const ssize_t n =
-            ::pwrite(f.descriptor, f.buffer.data() + done, f.buffer.size() - done, offset + static_cast<off_t>(done));
+        const ssize_t n = ::pwrite(f.descriptor.get(), f.buffer.data() + done, f.buffer.size() - done,
+                                   offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         // EBADF: the file was opened read-only because its disk is.
         if (n < 0) fail(errno == EBADF ? EROFS : errno, f.path);
@@ -110,21 +107,17 @@ const std::string& RecordFiles::buffer(int fileNumber) const { return file(fileN
 long long RecordFiles::length(int fileNumber) const {
     const RecordFile& f = file(fileNumber);
     struct stat st {};
-    if (::fstat(f.descriptor, &st) != 0) fail(errno, f.path);
+    if (::fstat(f.descriptor.get(), &st) != 0) fail(errno, f.path);
     return static_cast<long long>(st.st_size);
 }
 
 void RecordFiles::close(int fileNumber) {
     auto it = files_.find(fileNumber);
     if (it == files_.end()) return;
-    ::close(it->second.descriptor);
     files_.erase(it);
 }
 
-void RecordFiles::closeAll() {
-    for (auto& [number, f] : files_) ::close(f.descriptor);
-    files_.clear();
-}
+void RecordFiles::closeAll() { files_.clear(); }
 
 void RecordFiles::deleteFile(const std::string& name) {
     const std::filesystem::path path = directory_ / name;

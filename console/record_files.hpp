@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/file_descriptor.hpp"
+
 namespace console {
 
 struct RecordFile {
-    int descriptor = -1;
+    FileDescriptor descriptor;
     std::filesystem::path path;
     int recordLength = 128;
     std::string buffer;             // recordLength bytes

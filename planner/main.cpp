@@ -5,6 +5,7 @@
 
 #include "console/entry/program_main.hpp"
 #include "console/entry/user_files.hpp"
+#include "console/errors.hpp"
 #include "planner/planner.hpp"
 #include "planner/usage.hpp"
 
@@ -27,8 +28,8 @@ int main(int argc, char** argv) {
     try {
         settings.filesDirectory = console::filesDirectoryForThisRun(PlannerFiles);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "tolvara: %s\n", error.what());
-        return 2;
+        std::fprintf(stderr, "tolvara: %s\n", console::printableText(error.what()).c_str());
+        return console::ExitStatus::BadSetting;
     }
     return console::runProgram(argc, argv, settings, [](console::Console& con) { planner::startPlanner(con); });
 }

@@ -5,6 +5,7 @@
 
 #include "console/entry/program_main.hpp"
 #include "console/entry/user_files.hpp"
+#include "console/errors.hpp"
 #include "quiz/shell/startup.hpp"
 #include "quiz/shell/usage.hpp"
 
@@ -30,8 +31,8 @@ int main(int argc, char** argv) {
     try {
         settings.filesDirectory = console::filesDirectoryForThisRun(QuizFiles);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "corvane: %s\n", error.what());
-        return 2;
+        std::fprintf(stderr, "corvane: %s\n", console::printableText(error.what()).c_str());
+        return console::ExitStatus::BadSetting;
     }
     return console::runProgram(argc, argv, settings, [](console::Console& con) { quiz::runQuiz(con); });
 }

@@ -9,10 +9,6 @@
 
 namespace console {
 
-// Writes everything, waiting out a full non-blocking descriptor; only write() and poll(), so a
-// signal handler may call it. False when the descriptor fails.
-bool writeAll(int fd, const char* data, std::size_t size);
-
 // Installs the handlers for the terminal on these descriptors, with its settings before (saved)
 // and during (raw) the program, and the first restore text (see setSignalRestoreText). Returns the
 // read end of a pipe that gets a byte at each resize and continue, for the backend's poll. Throws

@@ -4,7 +4,6 @@
 // wakes the backend. Only one backend at a time may install it.
 #include <termios.h>
 
-#include <cstddef>
 #include <string>
 
 namespace console {

@@ -101,7 +101,8 @@ TEST(FirstStart, TwentyPairsStartedTogetherAllReachTheirScreens) {
         const auto deadline = std::chrono::steady_clock::now() + ScreenTimeout;
         while (!(shown[0] && shown[1]) && std::chrono::steady_clock::now() < deadline) {
             for (int i = 0; i < 2; ++i) {
-                if (!shown[i]) shown[i] = copies[i]->waitUntil([&] { return copies[i]->shows(program.firstScreen); }, 20ms);
+                if (!shown[i])
+                    shown[i] = copies[i]->waitUntil([&] { return copies[i]->shows(program.firstScreen); }, 20ms);
             }
         }
         for (int i = 0; i < 2; ++i) {

@@ -21,6 +21,29 @@ int errorNumberForFileErrno(int err) {
     }
 }
 
+int printerErrorForErrno(int err, PrinterTarget target) {
+    const bool isFile = target == PrinterTarget::File;
+    switch (err) {
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+        case ENOTDIR: return ErrorNumber::DeviceUnavailable;
+        case EAGAIN:
+        case EBUSY: return ErrorNumber::DeviceFault;
+        case ENOSPC:
+        case EDQUOT: return isFile ? ErrorNumber::DiskFull : ErrorNumber::OutOfPaper;
+        case ETIMEDOUT: return ErrorNumber::DeviceTimeout;
+        case EIO: return isFile ? ErrorNumber::DeviceIoError : ErrorNumber::DeviceFault;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EPIPE:
+            // A file that cannot be written, or a reader that went away: no printer is there.
+            return ErrorNumber::DeviceUnavailable;
+        default: return ErrorNumber::DeviceIoError;
+    }
+}
+
 std::string printableText(std::string_view text) {
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string out;

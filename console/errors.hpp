@@ -12,10 +12,12 @@ inline constexpr int IllegalFunctionCall = 5;
 inline constexpr int DeviceTimeout = 24;
 inline constexpr int DeviceFault = 25;
 inline constexpr int OutOfPaper = 27;
+inline constexpr int FieldOverflow = 50;
 inline constexpr int BadFileNumber = 52;
 inline constexpr int FileNotFound = 53;
 inline constexpr int DeviceIoError = 57;
 inline constexpr int DiskFull = 61;
+inline constexpr int BadRecordNumber = 63;
 inline constexpr int DeviceUnavailable = 68;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int DiskNotReady = 71;
@@ -66,5 +68,14 @@ std::string printableText(std::string_view text);
 
 // errno of a failed file or device operation as the run-time error the programs know.
 int errorNumberForFileErrno(int err);
+
+// What a printer writes to: a file that takes the printout (a text printout, a PDF), or a device
+// or command that prints it.
+enum class PrinterTarget { File, Device };
+
+// errno of a failed printer open or write as the printer error: a target that is not there, one
+// that is not ready or faults (which the user can fix, and the step is tried again), a full disk
+// or out of paper, a timeout, other I/O. The same fault gives the same number on every printer.
+int printerErrorForErrno(int err, PrinterTarget target);
 
 }  // namespace console

@@ -4,6 +4,10 @@
 
 namespace console {
 
+RuntimeError printerFileError(const std::system_error& failure) {
+    return RuntimeError(printerErrorForErrno(failure.code().value(), PrinterTarget::File), failure.what());
+}
+
 void PrinterLine::print(std::string_view bytes) {
     for (char c : bytes) {
         // A line that reaches the width is broken before the character that would pass it.

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "console/errors.hpp"
 
 namespace console {
 
@@ -20,6 +23,10 @@ public:
     // Where a port that waits for its device sleeps meanwhile; null: on its own.
     virtual void waitThrough(DeviceWait* /*wait*/) {}
 };
+
+// A printer file's failure (from a ReplacementFile) as the printer error, the same for every
+// printer that writes a file.
+RuntimeError printerFileError(const std::system_error& failure);
 
 // Column keeping and line breaking at the printer width. Bytes go out a line at a time, so a
 // line that failed can be produced again whole and nothing of it is sent twice.

@@ -12,9 +12,6 @@
 namespace console {
 namespace {
 
-constexpr int FieldOverflow = 50;
-constexpr int BadRecordNumber = 63;
-
 [[noreturn]] void fail(int err, const std::filesystem::path& path) {
     throw RuntimeError(errorNumberForFileErrno(err), path.string() + ": " + std::strerror(err));
 }
@@ -38,23 +35,23 @@ void RecordFiles::open(const std::string& name, int fileNumber, int recordLength
     // O_NOFOLLOW: a link is never written through, nor followed to create a file where it
     // points. O_NONBLOCK: a FIFO by that name must not hang the open; it is refused below.
     constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    f.descriptor = ::open(f.path.c_str(), O_RDWR | O_CREAT | Flags, 0644);
+    f.descriptor.reset(::open(f.path.c_str(), O_RDWR | O_CREAT | Flags, 0644));
     int refusal = errno;
-    if (f.descriptor < 0 && (refusal == EACCES || refusal == EROFS)) {
+    if (!f.descriptor.isOpen() && (refusal == EACCES || refusal == EROFS)) {
         // An existing file on a read-only disk can still be read; creating or writing it cannot.
-        f.descriptor = ::open(f.path.c_str(), O_RDONLY | Flags);
-        if (f.descriptor < 0 && errno == ELOOP) refusal = ELOOP;
+        f.descriptor.reset(::open(f.path.c_str(), O_RDONLY | Flags));
+        if (!f.descriptor.isOpen() && errno == ELOOP) refusal = ELOOP;
     }
-    if (f.descriptor < 0 && refusal == ELOOP) {
+    if (!f.descriptor.isOpen() && refusal == ELOOP) {
         // A bank kept elsewhere and linked in is read there; a link to nothing creates nothing.
-        f.descriptor = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        f.descriptor.reset(::open(f.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         f.throughLink = true;
-        if (f.descriptor < 0) refuse(f.path, "a link to no file that can be read");
+        if (!f.descriptor.isOpen()) refuse(f.path, "a link to no file that can be read");
     }
-    if (f.descriptor < 0) fail(refusal, f.path);
+    if (!f.descriptor.isOpen()) fail(refusal, f.path);
     struct stat st {};
-    if (::fstat(f.descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(f.descriptor);
+    if (::fstat(f.descriptor.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        f.descriptor.reset();
         refuse(f.path, "not a regular file");
     }
     files_[fileNumber] = std::move(f);
@@ -71,18 +68,18 @@ void RecordFiles::field(int fileNumber, const std::vector<int>& widths) {
         offset += width;
     }
     // Fields past the record would spill into the next record when it is written.
-    if (offset > f.recordLength) throw RuntimeError(FieldOverflow, "fields longer than the record");
+    if (offset > f.recordLength) throw RuntimeError(ErrorNumber::FieldOverflow, "fields longer than the record");
 }
 
 void RecordFiles::get(int fileNumber, long recordNumber) {
     RecordFile& f = file(fileNumber);
-    if (recordNumber < 1) throw RuntimeError(BadRecordNumber, "record numbers start at 1");
+    if (recordNumber < 1) throw RuntimeError(ErrorNumber::BadRecordNumber, "record numbers start at 1");
     f.buffer.assign(static_cast<std::size_t>(f.recordLength), '\0');
     const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
     std::size_t done = 0;
     while (done < f.buffer.size()) {
-        const ssize_t n =
-            ::pread(f.descriptor, f.buffer.data() + done, f.buffer.size() - done, offset + static_cast<off_t>(done));
+        const ssize_t n = ::pread(f.descriptor.get(), f.buffer.data() + done, f.buffer.size() - done,
+                                  offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail(errno, f.path);
         if (n == 0) break;  // past the end of the file: the rest stays NUL
@@ -92,13 +89,13 @@ void RecordFiles::get(int fileNumber, long recordNumber) {
 
 void RecordFiles::put(int fileNumber, long recordNumber) {
     RecordFile& f = file(fileNumber);
-    if (recordNumber < 1) throw RuntimeError(BadRecordNumber, "record numbers start at 1");
+    if (recordNumber < 1) throw RuntimeError(ErrorNumber::BadRecordNumber, "record numbers start at 1");
     if (f.throughLink) refuse(f.path, "a link, which is read but never written");
     const off_t offset = static_cast<off_t>(recordNumber - 1) * f.recordLength;
     std::size_t done = 0;
     while (done < f.buffer.size()) {
-        const ssize_t n =
-            ::pwrite(f.descriptor, f.buffer.data() + done, f.buffer.size() - done, offset + static_cast<off_t>(done));
+        const ssize_t n = ::pwrite(f.descriptor.get(), f.buffer.data() + done, f.buffer.size() - done,
+                                   offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         // EBADF: the file was opened read-only because its disk is.
         if (n < 0) fail(errno == EBADF ? EROFS : errno, f.path);
@@ -131,21 +128,17 @@ const std::string& RecordFiles::buffer(int fileNumber) const { return file(fileN
 long long RecordFiles::length(int fileNumber) const {
     const RecordFile& f = file(fileNumber);
     struct stat st {};
-    if (::fstat(f.descriptor, &st) != 0) fail(errno, f.path);
+    if (::fstat(f.descriptor.get(), &st) != 0) fail(errno, f.path);
     return static_cast<long long>(st.st_size);
 }
 
 void RecordFiles::close(int fileNumber) {
     auto it = files_.find(fileNumber);
     if (it == files_.end()) return;
-    ::close(it->second.descriptor);
     files_.erase(it);
 }
 
-void RecordFiles::closeAll() {
-    for (auto& [number, f] : files_) ::close(f.descriptor);
-    files_.clear();
-}
+void RecordFiles::closeAll() { files_.clear(); }
 
 void RecordFiles::deleteFile(const std::string& name) {
     const std::filesystem::path path = directory_ / name;
@@ -164,7 +157,7 @@ bool RecordFiles::closeAndDeleteIfEmpty(int fileNumber) {
     const std::filesystem::path path = f.path;
     struct stat opened {};
     struct stat named {};
-    const bool empty = ::fstat(f.descriptor, &opened) == 0 && opened.st_size == 0;
+    const bool empty = ::fstat(f.descriptor.get(), &opened) == 0 && opened.st_size == 0;
     // Another run may have written the file since, or put another in its place, or deleted it;
     // then what the name stands for is not this empty file, and it stays.
     const bool stillOurs =

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/file_descriptor.hpp"
+
 namespace console {
 
 struct RecordFile {
-    int descriptor = -1;
+    FileDescriptor descriptor;
     std::filesystem::path path;
     int recordLength = 128;
     // Opened through a link: read where it points, never written there.

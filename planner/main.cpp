@@ -4,6 +4,7 @@
 
 #include "console/entry/program_main.hpp"
 #include "console/entry/user_files.hpp"
+#include "console/errors.hpp"
 #include "planner/planner.hpp"
 #include "planner/usage.hpp"
 

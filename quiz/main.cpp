@@ -4,6 +4,7 @@
 
 #include "console/entry/program_main.hpp"
 #include "console/entry/user_files.hpp"
+#include "console/errors.hpp"
 #include "quiz/shell/startup.hpp"
 #include "quiz/shell/usage.hpp"
 

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "console/cp437.hpp"
+#include "console/file_writing.hpp"
 
 namespace e2e {
 namespace {
@@ -26,12 +27,9 @@ constexpr unsigned PcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 using Clock = std::chrono::steady_clock;
 
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::runtime_error(std::string("writing to the program failed: ") + std::strerror(errno));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+void writeAll(const console::FileDescriptor& fd, std::string_view bytes) {
+    if (const int err = console::writeAll(fd.get(), bytes); err != 0) {
+        throw std::runtime_error(std::string("writing to the program failed: ") + std::strerror(err));
     }
 }
 
@@ -85,14 +83,16 @@ ProgramPty::ProgramPty(const Launch& launch) {
     winsize size{};
     size.ws_row = Rows;
     size.ws_col = Columns;
-    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    int master = -1;
+    child_ = forkpty(&master, nullptr, nullptr, &size);
     if (child_ < 0) throw std::runtime_error(std::string("forkpty failed: ") + std::strerror(errno));
     if (child_ == 0) {
         if (::chdir(launch.directory.c_str()) != 0) _exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    master_.reset(master);
+    ::fcntl(master_.get(), F_SETFD, FD_CLOEXEC);
 
     vt_ = vterm_new(Rows, Columns);
     vterm_set_utf8(vt_, 1);
@@ -121,7 +121,6 @@ ProgramPty::~ProgramPty() {
         ::kill(child_, SIGKILL);
         ::waitpid(child_, nullptr, 0);
     }
-    ::close(master_);
     vterm_free(vt_);
 }
 
@@ -129,11 +128,11 @@ void ProgramPty::type(std::string_view bytes) { writeAll(master_, bytes); }
 
 bool ProgramPty::pump(int timeoutMs) {
     if (closed_) return false;
-    pollfd p{master_, POLLIN, 0};
+    pollfd p{master_.get(), POLLIN, 0};
     const int ready = ::poll(&p, 1, timeoutMs);
     if (ready <= 0) return true;
     char buffer[8192];
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    const ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) return true;
     // EIO: the program and everything it started have closed the terminal.
     if (n <= 0) {
@@ -156,7 +155,7 @@ bool ProgramPty::waitUntil(const std::function<bool()>& done, std::chrono::milli
 void ProgramPty::waitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (remainingMs(deadline) > 0 && !closed_) {
-        pollfd p{master_, POLLIN, 0};
+        pollfd p{master_.get(), POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(quiet.count())) == 0) return;
         pump(0);
     }

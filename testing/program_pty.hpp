@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console/file_descriptor.hpp"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -60,7 +62,7 @@ private:
     // One read of whatever output is there within `timeoutMs`; false once the program closed
     // the terminal.
     bool pump(int timeoutMs);
-    int master_ = -1;
+    console::FileDescriptor master_;
     pid_t child_ = -1;
     bool closed_ = false;
     VTerm* vt_ = nullptr;

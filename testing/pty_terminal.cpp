@@ -11,18 +11,17 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "console/file_writing.hpp"
+
 namespace console {
 namespace {
 
 // An OSC that no terminal acts on, to find the end of what came before it.
 constexpr std::string_view SyncMark = "\x1b]9999;pty-sync\x07";
 
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::runtime_error(std::string("pty write failed: ") + std::strerror(errno));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+void writeAll(const FileDescriptor& fd, std::string_view bytes) {
+    if (const int err = console::writeAll(fd.get(), bytes); err != 0) {
+        throw std::runtime_error(std::string("pty write failed: ") + std::strerror(err));
     }
 }
 
@@ -32,9 +31,13 @@ PtyTerminal::PtyTerminal(int rows, int columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
         throw std::runtime_error(std::string("openpty failed: ") + std::strerror(errno));
     }
+    master_.reset(master);
+    slave_.reset(slave);
     reader_ = std::thread([this] { collect(); });
     // A test forks right after this; a thread still starting up may hold the allocator's lock,
     // which the child would then wait on for ever.
@@ -48,8 +51,6 @@ PtyTerminal::~PtyTerminal() {
         stopping_ = true;
     }
     reader_.join();
-    ::close(slave_);
-    ::close(master_);
 }
 
 void PtyTerminal::collect() {
@@ -63,10 +64,10 @@ void PtyTerminal::collect() {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) return;
         }
-        pollfd p{master_, POLLIN, 0};
+        pollfd p{master_.get(), POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0) continue;
         char buffer[4096];
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        const ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
         if (n <= 0) continue;
         std::lock_guard<std::mutex> lock(mutex_);
         received_.append(buffer, static_cast<std::size_t>(n));
@@ -123,7 +124,7 @@ void PtyTerminal::resize(int rows, int columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &size);
+    ioctl(master_.get(), TIOCSWINSZ, &size);
 }
 
 TerminalOptions ptyOptions(const PtyTerminal& pty) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "console/file_descriptor.hpp"
 #include "console/terminal/terminal_backend.hpp"
 
 namespace console {
@@ -18,7 +19,7 @@ public:
     PtyTerminal(const PtyTerminal&) = delete;
     PtyTerminal& operator=(const PtyTerminal&) = delete;
 
-    int slaveFd() const { return slave_; }
+    int slaveFd() const { return slave_.get(); }
     // From now on "ESC [ 6 n" is answered with this position (1-based); by default it is not.
     void answerCursorQueries(int row, int column);
     // Everything sent to the terminal since the last call. The slave's writes are kept in order,
@@ -31,8 +32,8 @@ public:
 
 private:
     void collect();
-    int master_ = -1;
-    int slave_ = -1;
+    FileDescriptor master_;
+    FileDescriptor slave_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::string received_;

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "console/backend.hpp"
-#include "console/devices/file_descriptor.hpp"
 #include "console/devices/held_end_signals.hpp"
 #include "console/devices/printer_ports.hpp"
 #include "console/errors.hpp"
+#include "console/file_descriptor.hpp"
 
 namespace console {
 namespace {
@@ -46,7 +46,7 @@ public:
     void write(std::string_view bytes) override {
         if (!input_.isOpen()) start();
         try {
-            printer_io::writeAll(input_.get(), bytes, false, 5000);
+            printer_io::writeAll(input_.get(), bytes, PrinterTarget::Device, 5000);
         } catch (const RuntimeError& error) {
             // A command that is only slow keeps its pipe; one that went away is started afresh
             // on the retry.

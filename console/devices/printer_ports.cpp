@@ -1,7 +1,6 @@
 #include "console/devices/printer_ports.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,113 +10,61 @@
 #include <string>
 #include <system_error>
 
-#include "console/devices/file_descriptor.hpp"
 #include "console/devices/pdf/pdf_plugin.hpp"
 #include "console/devices/plugins.hpp"
 #include "console/errors.hpp"
+#include "console/file_descriptor.hpp"
+#include "console/file_writing.hpp"
 
 namespace console {
 namespace printer_io {
 
-// Printer errors by errno: a device that is not there, one that is not ready or faults (which the
-// user can fix and the step is tried again), out of paper, a timeout, other I/O.
-int errorForErrno(int err, bool isFile) {
-    switch (err) {
-        case ENOENT:
-        case ENXIO:
-        case ENODEV:
-        case ENOTDIR: return ErrorNumber::DeviceUnavailable;
-        case EAGAIN:
-        case EBUSY: return ErrorNumber::DeviceFault;
-        case ENOSPC:
-        case EDQUOT: return isFile ? ErrorNumber::DiskFull : ErrorNumber::OutOfPaper;
-        case ETIMEDOUT: return ErrorNumber::DeviceTimeout;
-        case EIO: return isFile ? ErrorNumber::DeviceIoError : ErrorNumber::DeviceFault;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EPIPE:
-            // A file that cannot be written, or a reader that went away: no printer is there.
-            return ErrorNumber::DeviceUnavailable;
-        default: return ErrorNumber::DeviceIoError;
-    }
-}
-
-void writeAll(int fd, std::string_view bytes, bool isFile, int timeoutMs) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            // A device opened without blocking that is busy: give it a moment, then call it
-            // not ready so the user can see to it.
-            pollfd p{fd, POLLOUT, 0};
-            // Ready or in error: the next write says which.
-            if (::poll(&p, 1, timeoutMs) > 0) continue;
-            throw RuntimeError(ErrorNumber::DeviceFault, "printer not ready");
-        }
-        throw RuntimeError(errorForErrno(n < 0 ? errno : EIO, isFile), std::strerror(errno));
-    }
+void writeAll(int fd, std::string_view bytes, PrinterTarget target, int busyWaitMs) {
+    const int err = console::writeAll(fd, bytes, busyWaitMs);
+    // A device opened without blocking that stayed busy is not ready: the user can see to it.
+    if (err == EAGAIN) throw RuntimeError(ErrorNumber::DeviceFault, "printer not ready");
+    if (err != 0) throw RuntimeError(printerErrorForErrno(err, target), std::strerror(err));
 }
 
 }  // namespace printer_io
 
 namespace {
 
-using printer_io::errorForErrno;
-using printer_io::writeAll;
+// A link to the printout file is kept: the printout replaces the file it points to.
+std::filesystem::path printoutTarget(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::canonical(path, ec);
+    return ec ? path : target;
+}
 
 // A printout goes to a file beside the target and takes its place only once it is complete, so a
 // full disk or a printout cut short leaves the earlier printout whole.
 class FilePrinter : public PrinterPort {
 public:
-    explicit FilePrinter(std::filesystem::path path) : path_(std::move(path)) {}
-    ~FilePrinter() override { abandon(); }
+    explicit FilePrinter(std::filesystem::path path) : path_(std::move(path)) {
+        clearLeftoverTemporaries(printoutTarget(path_));
+    }
     void write(std::string_view bytes) override {
-        if (!fd_.isOpen()) begin();
-        writeAll(fd_.get(), bytes, true, 0);
+        try {
+            if (!file_) file_ = std::make_unique<ReplacementFile>(printoutTarget(path_));
+            file_->write(bytes);
+        } catch (const std::system_error& failure) {
+            throw printerFileError(failure);
+        }
     }
     void finish() override {
-        if (!fd_.isOpen()) return;
-        // Space the file system only finds short of when the data goes out counts too.
-        if (::fsync(fd_.get()) != 0 || ::close(fd_.release()) != 0 ||
-            ::rename(partial_.c_str(), target_.c_str()) != 0) {
-            const int err = errno;
-            abandon();
-            throw RuntimeError(errorForErrno(err, true), target_.string());
+        if (!file_) return;
+        const std::unique_ptr<ReplacementFile> file = std::move(file_);
+        try {
+            file->finish();
+        } catch (const std::system_error& failure) {
+            throw printerFileError(failure);
         }
-        partial_.clear();
     }
 
 private:
-    void begin() {
-        // A link to the printout file is kept: the printout replaces the file it points to.
-        std::error_code ec;
-        target_ = std::filesystem::canonical(path_, ec);
-        if (ec) target_ = path_;
-        partial_ = target_;
-        partial_ += ".partial-" + std::to_string(::getpid());
-        fd_.reset(::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (!fd_.isOpen()) {
-            const int err = errno;
-            partial_.clear();
-            throw RuntimeError(errorForErrno(err, true), target_.string());
-        }
-    }
-    void abandon() {
-        fd_.reset();
-        if (!partial_.empty()) ::unlink(partial_.c_str());
-        partial_.clear();
-    }
-
     std::filesystem::path path_;
-    std::filesystem::path target_;
-    std::filesystem::path partial_;
-    FileDescriptor fd_;
+    std::unique_ptr<ReplacementFile> file_;
 };
 
 class DevicePrinter : public PrinterPort {
@@ -128,10 +75,12 @@ public:
             // Without blocking: a missing reader or a dead printer must never hang the program.
             fd_.reset(::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
             // A FIFO with no reader answers ENXIO: nothing is there to print.
-            if (!fd_.isOpen()) throw RuntimeError(errorForErrno(errno, false), path_.string());
+            if (!fd_.isOpen()) {
+                throw RuntimeError(printerErrorForErrno(errno, PrinterTarget::Device), path_.string());
+            }
         }
         try {
-            writeAll(fd_.get(), bytes, false, 2000);
+            printer_io::writeAll(fd_.get(), bytes, PrinterTarget::Device, 2000);
         } catch (const RuntimeError&) {
             fd_.reset();  // reopened on the retry, once the user has seen to the printer
             throw;
@@ -147,7 +96,9 @@ private:
 // never maps cairo. Without the plug-in the printer is not there (68), as for any device.
 class PdfPrinterWhenNeeded : public PrinterPort {
 public:
-    explicit PdfPrinterWhenNeeded(std::string target) : target_(std::move(target)) {}
+    explicit PdfPrinterWhenNeeded(std::string target) : target_(std::move(target)) {
+        clearLeftoverTemporaries(target_);
+    }
     void write(std::string_view bytes) override {
         if (!port_) {
             auto* open = pluginFunction<OpenPdfPrinterFunction>(PdfPluginFile, OpenPdfPrinterSymbol);

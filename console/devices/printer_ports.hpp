@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "console/errors.hpp"
 #include "console/printer.hpp"
 
 namespace console {
@@ -18,11 +19,9 @@ bool namesPdfFile(std::string_view setting);
 
 // The parts the ports share.
 namespace printer_io {
-// The printer error for a failed open or write: files and devices fail in different ways.
-int errorForErrno(int err, bool isFile);
-// Writes every byte or throws the printer error; a busy non-blocking descriptor gets `timeoutMs`
-// to take more before it counts as not ready.
-void writeAll(int fd, std::string_view bytes, bool isFile, int timeoutMs);
+// Writes every byte or throws the printer error; a busy non-blocking descriptor gets `busyWaitMs`
+// to take more before it counts as not ready (25).
+void writeAll(int fd, std::string_view bytes, PrinterTarget target, int busyWaitMs);
 }  // namespace printer_io
 
 // How long a printer command is given to end once its input is closed, and after SIGTERM how long

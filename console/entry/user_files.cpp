@@ -1,6 +1,8 @@
 #include "console/entry/user_files.hpp"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +12,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "console/file_descriptor.hpp"
+#include "console/file_writing.hpp"
 
 namespace console {
 namespace fs = std::filesystem;
@@ -48,22 +53,21 @@ std::map<std::string, std::string> readShippedList(const fs::path& directory) {
     return list;
 }
 
-// Written beside and renamed into place, so an interrupted start leaves no half file.
-void writeWhole(const fs::path& path, const std::string& bytes) {
-    const fs::path temporary = path.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.close();
-        if (!out) throw std::runtime_error("cannot write " + temporary.string());
-    }
-    fs::rename(temporary, path);
-}
-
 void writeShippedList(const fs::path& directory, const std::map<std::string, std::string>& shipped) {
     std::ostringstream list;
     for (const auto& [name, digest] : shipped) list << name << ' ' << digest << '\n';
-    writeWhole(directory / ShippedList, list.str());
+    replaceFile(directory / ShippedList, list.str());
+}
+
+// Held while the directory is filled, so two copies of a program started together take turns:
+// the second finds the copies made and the list that names them.
+FileDescriptor lockDirectory(const fs::path& directory) {
+    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen()) throw std::system_error(errno, std::generic_category(), directory.string());
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) throw std::system_error(errno, std::generic_category(), directory.string());
+    }
+    return fd;
 }
 
 bool holdsAll(const fs::path& directory, const std::vector<std::string>& names) {
@@ -102,9 +106,12 @@ std::vector<fs::path> installedDataDirectories(const std::string& program, const
 void fillUserDirectory(const ProgramFiles& files, const fs::path& userDirectory, const std::vector<fs::path>& sources) {
     std::error_code error;
     fs::create_directories(userDirectory, error);
-    if (error || !fs::is_directory(userDirectory)) {
-        throw std::runtime_error("cannot make " + userDirectory.string() + ": " + error.message());
-    }
+    if (!error && !fs::is_directory(userDirectory, error)) error = std::make_error_code(std::errc::not_a_directory);
+    if (error) throw std::system_error(error, userDirectory.string());
+    const FileDescriptor lock = lockDirectory(userDirectory);
+    std::vector<std::string> written = files.shipped;
+    written.emplace_back(ShippedList);
+    clearLeftoverTemporaries(userDirectory, written);
     std::map<std::string, std::string> shipped = readShippedList(userDirectory);
     for (const std::string& name : files.shipped) {
         std::string installed;
@@ -129,7 +136,7 @@ void fillUserDirectory(const ProgramFiles& files, const fs::path& userDirectory,
             const bool untouched = readable && entry != shipped.end() && entry->second == digestOf(current);
             if (!untouched || entry->second == installedDigest) continue;
         }
-        writeWhole(target, installed);
+        replaceFile(target, installed);
         shipped[name] = installedDigest;
         // After each copy, so a start cut short still knows which copies are the shipped ones.
         writeShippedList(userDirectory, shipped);
@@ -144,14 +151,12 @@ fs::path chooseFilesDirectory(const ProgramFiles& files, const fs::path& start, 
     }
     try {
         fillUserDirectory(files, userDirectory, sources);
-    } catch (const std::exception&) {
-        // Copies that are there already serve; failing that, the installed files themselves, which
-        // the program then finds write-protected as any such disk.
+    } catch (const std::system_error& failure) {
+        // Copies that are all there already serve when a newer one cannot replace them. The
+        // installed files never do: the program would write its own files beside them.
         if (holdsAll(userDirectory, files.shipped)) return userDirectory;
-        for (const fs::path& source : sources) {
-            if (holdsAll(source, files.shipped)) return source;
-        }
-        throw;
+        throw std::runtime_error("cannot use the per-user folder " + userDirectory.string() + ": " +
+                                 failure.code().message());
     }
     return userDirectory;
 }

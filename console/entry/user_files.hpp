@@ -26,12 +26,14 @@ std::vector<std::filesystem::path> installedDataDirectories(const std::string& p
 // Makes `userDirectory` if need be and brings the shipped files in from the first of `sources`
 // that holds them. A file the user has changed, or one the program wrote, is never overwritten;
 // a shipped copy the user left as it came is replaced by a newer one. What was copied is noted
-// in a list in the directory, so a later start can tell the two apart.
+// in a list in the directory, so a later start can tell the two apart. Two programs filling one
+// directory take turns. Throws std::system_error when a copy cannot be made.
 void fillUserDirectory(const ProgramFiles& files, const std::filesystem::path& userDirectory,
                        const std::vector<std::filesystem::path>& sources);
 
 // The directory a program works in, from where it was started. Throws std::runtime_error with a
-// message for the user when the per-user directory cannot be made.
+// message for the user, naming the per-user directory and why, when that directory cannot be
+// made or filled; the installed files never stand in for it.
 std::filesystem::path chooseFilesDirectory(const ProgramFiles& files, const std::filesystem::path& start,
                                            const std::filesystem::path& userDirectory,
                                            const std::vector<std::filesystem::path>& sources);

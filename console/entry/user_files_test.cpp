@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "testing/file_bytes.hpp"
+#include "testing/full_disk.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace console {
@@ -80,27 +86,59 @@ TEST_F(UserFiles, ALinkTheUserMadeIsNeverReplacedNotEvenADanglingOne) {
     EXPECT_TRUE(fs::is_symlink(user / "bank.dat"));
 }
 
-TEST_F(UserFiles, AFillCutShortStillKnowsItsCopiesAndTheInstalledFilesServeMeanwhile) {
+TEST_F(UserFiles, AFillCutShortIsCompletedAndStillKnowsItsCopies) {
     const ProgramFiles two{"corvane", {"bank.dat", "more.dat"}, {"bank.dat", "more.dat"}};
     write(installed / "more.dat", "shipped more 1");
-    fs::create_directories(user / "more.dat.new");  // the copy of more.dat cannot be written
-    EXPECT_EQ(chooseFilesDirectory(two, start, user, {installed}), installed);
-    EXPECT_EQ(fileBytes(user / "bank.dat"), "shipped bank 1");
+    EXPECT_EQ(chooseFilesDirectory(two, start, user, {installed}), user);
+    // As a start killed after its first copy leaves it: the copy, its list and a temporary file.
+    fs::remove(user / "more.dat");
+    write(user / ".shipped", fileBytes(user / ".shipped").substr(0, fileBytes(user / ".shipped").find('\n') + 1));
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string leftover = ".more.dat." + std::to_string(gone) + "-1.new";
+    write(user / leftover, "shipped m");
+    write(user / "notes.new", "the user's own");
 
-    fs::remove(user / "more.dat.new");
     write(installed / "bank.dat", "shipped bank 2");
     EXPECT_EQ(chooseFilesDirectory(two, start, user, {installed}), user);
     EXPECT_EQ(fileBytes(user / "bank.dat"), "shipped bank 2")
-        << "the copy made before the failure is still the shipped one";
+        << "the copy made before the cut is still the shipped one";
     EXPECT_EQ(fileBytes(user / "more.dat"), "shipped more 1");
+    EXPECT_FALSE(fs::exists(user / leftover)) << "the killed start's temporary file is cleared";
+    EXPECT_EQ(fileBytes(user / "notes.new"), "the user's own");
 }
 
-TEST_F(UserFiles, AUserDirectoryThatCannotBeMadeLeavesTheInstalledFiles) {
-    write(scratch.path() / "home", "a file where the home folder should be");
-    EXPECT_EQ(choose(), installed);
-    EXPECT_TRUE(fs::is_empty(start));
-    fs::remove(installed / "bank.dat");
-    EXPECT_THROW(choose(), std::runtime_error) << "nothing to work with at all";
+// The installed files never stand in for a per-user directory, so the program never writes its
+// own files beside them.
+TEST_F(UserFiles, AUserDirectoryThatCannotBeHadIsReportedByNameAndTheInstalledFilesAreLeftAlone) {
+    FullDisk disk(scratch.path() / "disk");
+    if (disk.mounted()) disk.fill();
+    const struct {
+        std::string fault;
+        fs::path directory;
+        bool possible;
+        std::string why;
+    } cases[] = {
+        {"HOME names a file", scratch.path() / "home-file" / "corvane", true, "Not a directory"},
+        {"a full disk on the first fill", disk.path() / "corvane", disk.mounted(), "No space left on device"},
+    };
+    write(scratch.path() / "home-file", "a file where the home folder should be");
+    for (const auto& c : cases) {
+        if (!c.possible) continue;  // a disk of its own needs root
+        try {
+            chooseFilesDirectory(files, start, c.directory, {installed});
+            ADD_FAILURE() << c.fault << ": no failure";
+        } catch (const std::runtime_error& failure) {
+            const std::string message = failure.what();
+            EXPECT_NE(message.find(c.directory.string()), std::string::npos) << c.fault << ": " << message;
+            EXPECT_NE(message.find(c.why), std::string::npos) << c.fault << ": " << message;
+        }
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(installed)) names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, std::set<std::string>{"bank.dat"}) << c.fault;
+        EXPECT_TRUE(fs::is_empty(start)) << c.fault;
+    }
 }
 
 TEST(UserDataDirectory, FollowsXdgDataHomeThenHome) {

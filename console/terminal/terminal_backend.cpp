@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/file_descriptor.hpp"
+#include "console/file_writing.hpp"
 #include "console/key_decoder.hpp"
 #include "console/terminal/screen_renderer.hpp"
 #include "console/terminal/terminal_signals.hpp"
@@ -58,7 +60,7 @@ struct TerminalBackend::State {
     RenderTerminal terminal;
     int inputFd = -1;
     int outputFd = -1;
-    int ownedFd = -1;  // /dev/tty when we opened it
+    FileDescriptor ownedFd;  // /dev/tty when we opened it
     termios saved{};
     termios raw{};
     bool modesSet = false;
@@ -90,7 +92,7 @@ using State = TerminalBackend::State;
 
 void flush(State& s) {
     if (s.out.empty()) return;
-    writeAll(s.outputFd, s.out.data(), s.out.size());
+    writeAll(s.outputFd, s.out);
     s.out.clear();
 }
 
@@ -278,7 +280,7 @@ bool takeCursorReport(std::string& bytes, int& row, int& column) {
 int askCursorRow(State& s, int timeoutMs, int& column) {
     const std::string query =
         s.terminal.strings.askCursorPosition.empty() ? "\x1b[6n" : s.terminal.strings.askCursorPosition;
-    writeAll(s.outputFd, query.data(), query.size());
+    writeAll(s.outputFd, query);
     // Keys typed ahead come with the answer; a flood of them gives up the question rather than
     // holding more than this.
     constexpr std::size_t MaxReceived = 4096;
@@ -343,10 +345,12 @@ void openTerminalFds(State& s, const TerminalOptions& options) {
     if (s.inputFd < 0 && isatty(STDIN_FILENO)) s.inputFd = STDIN_FILENO;
     if (s.outputFd < 0 && isatty(STDOUT_FILENO)) s.outputFd = STDOUT_FILENO;
     if (s.inputFd < 0 || s.outputFd < 0) {
-        s.ownedFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (s.ownedFd < 0) throw std::runtime_error("no terminal to run on (standard input and output are not one)");
-        if (s.inputFd < 0) s.inputFd = s.ownedFd;
-        if (s.outputFd < 0) s.outputFd = s.ownedFd;
+        s.ownedFd.reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+        if (!s.ownedFd.isOpen()) {
+            throw std::runtime_error("no terminal to run on (standard input and output are not one)");
+        }
+        if (s.inputFd < 0) s.inputFd = s.ownedFd.get();
+        if (s.outputFd < 0) s.outputFd = s.ownedFd.get();
     }
 }
 
@@ -389,13 +393,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     auto state = std::make_unique<State>();
     openTerminalFds(*state, options);
     chooseUtf8Locale();
-    try {
-        state->terminal.strings = loadTerminalStrings(options.terminalType, state->outputFd);
-        setTerminalModes(*state);
-    } catch (...) {
-        if (state->ownedFd >= 0) ::close(state->ownedFd);
-        throw;
-    }
+    state->terminal.strings = loadTerminalStrings(options.terminalType, state->outputFd);
+    setTerminalModes(*state);
     // From here the backend's destructor puts everything back if the rest fails.
     std::unique_ptr<TerminalBackend> backend(new TerminalBackend(std::move(state)));
     State& s = *backend->state_;
@@ -424,8 +423,7 @@ void TerminalBackend::restore() {
     s.out += restoreSequence(s);
     flush(s);
     if (s.modesSet) tcsetattr(s.inputFd, TCSADRAIN, &s.saved);
-    if (s.ownedFd >= 0) ::close(s.ownedFd);
-    s.ownedFd = -1;
+    s.ownedFd.reset();
 }
 
 void TerminalBackend::present(const ScreenModel& screen) {

@@ -1,7 +1,6 @@
 #include "console/terminal/terminal_signals.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "console/file_writing.hpp"
 
 namespace console {
 namespace {
@@ -53,8 +54,8 @@ SignalRecord signalRecord;
 void restoreFromHandler() {
     if (!signalRecord.active) return;
     const int which = signalRecord.current;
-    writeAll(signalRecord.outputFd, signalRecord.restore[which],
-             static_cast<std::size_t>(signalRecord.restoreLength[which]));
+    writeAll(signalRecord.outputFd, std::string_view(signalRecord.restore[which],
+                                                     static_cast<std::size_t>(signalRecord.restoreLength[which])));
     tcsetattr(signalRecord.inputFd, TCSANOW, &signalRecord.saved);
 }
 
@@ -115,24 +116,6 @@ void onStop(int sig) {
 }
 
 }  // namespace
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 void setSignalRestoreText(const std::string& text) {
     const int next = 1 - signalRecord.current;

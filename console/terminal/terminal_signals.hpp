@@ -4,14 +4,9 @@
 // wakes the backend. Only one backend at a time may install it.
 #include <termios.h>
 
-#include <cstddef>
 #include <string>
 
 namespace console {
-
-// Writes everything, waiting out a full non-blocking descriptor; only write() and poll(), so a
-// signal handler may call it. False when the descriptor fails.
-bool writeAll(int fd, const char* data, std::size_t size);
 
 // Installs the handlers for the terminal on these descriptors, with its settings before (saved)
 // and during (raw) the program, and the first restore text (see setSignalRestoreText). Returns the

@@ -14,12 +14,14 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "console/file_writing.hpp"
+#include "dist/version.hpp"
 #include "tools/bible/verse_table.hpp"
 #include "tools/plannerdata/heading_check.hpp"
 #include "tools/plannerdata/planner_sources.hpp"
-#include "dist/version.hpp"
 
 namespace {
 
@@ -56,21 +58,13 @@ Compiled compile(const std::string& kind, const std::string& source, Extent exte
     return kind == "days" ? plannerdata::compileDays(source, extent) : plannerdata::compileReadings(source, extent);
 }
 
-// Written beside the output and renamed, so a failed run never leaves half a file to the build.
+// Takes the old file's place only once it is whole, so a failed run never leaves half a file to
+// the build.
 bool writeFile(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::cerr << path << ": cannot be written\n";
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::cerr << path << ": " << ec.message() << '\n';
+    try {
+        console::replaceFile(path, bytes);
+    } catch (const std::system_error& failure) {
+        std::cerr << path << ": cannot be written: " << failure.code().message() << '\n';
         return false;
     }
     return true;

@@ -4,11 +4,13 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "console/file_writing.hpp"
+#include "dist/version.hpp"
 #include "tools/questionbank/answer_echo.hpp"
 #include "tools/questionbank/bank_source.hpp"
-#include "dist/version.hpp"
 
 namespace {
 
@@ -24,11 +26,12 @@ bool readFile(const std::string& path, std::string& text) {
     return true;
 }
 
+// Takes the old file's place only once it is whole, so a failed run never leaves half a file.
 bool writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) {
-        std::cerr << path << ": cannot be written\n";
+    try {
+        console::replaceFile(path, bytes);
+    } catch (const std::system_error& failure) {
+        std::cerr << path << ": cannot be written: " << failure.code().message() << "\n";
         return false;
     }
     return true;

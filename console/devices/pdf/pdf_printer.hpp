@@ -10,9 +10,9 @@
 
 namespace console {
 
-// The first byte already makes sure that the target's directory takes a file (RuntimeError 68
-// when it does not); finish() writes the PDF of everything printed so far (68, or 61 for a full
-// disk).
+// The first byte already makes sure that the target can be written; finish() writes the PDF of
+// everything printed so far. Failures are the printer file errors of printerFileError, the same
+// as for a text printout.
 std::unique_ptr<PrinterPort> openPdfPrinter(const std::filesystem::path& target);
 
 // The printout's PDF on the system's paper, written to the target in the same way.

@@ -250,20 +250,45 @@ TEST_F(PdfPrinterTest, TheFileTakesItsPlaceOnlyWhenThePrintoutIsComplete) {
     EXPECT_EQ(pdfPageLines(pdf, systemPaperSize()).at(0).at(1), "second") << "the run's whole printout";
 }
 
-TEST_F(PdfPrinterTest, ATargetThatCannotBeWrittenIsNoPrinter) {
-    auto missing = openPdfPrinter(dir / "no-such-directory" / "quiz.pdf");
-    EXPECT_EQ(errorOf([&] { missing->write("x\r\n"); }), ErrorNumber::DeviceUnavailable);
-
+// A printout to a file and one to a PDF meet the same faults of the file system alike.
+TEST(PrinterFiles, TheSameFaultGivesTheSameNumberOnEveryPrinter) {
+    ScratchDir scratch("printer-files");
+    const fs::path& dir = scratch.path();
+    fs::create_directories(dir / "folder.prn");
+    fs::create_directories(dir / "folder.pdf");
     ReadOnlyDir readOnly(dir / "read-only", [](const fs::path&) {});
-    if (readOnly.failure().empty()) {
-        auto port = openPdfPrinter(readOnly.path() / "quiz.pdf");
-        EXPECT_EQ(errorOf([&] { port->write("x\r\n"); }), ErrorNumber::DeviceUnavailable) << "write-protected";
+    FullDisk disk(dir / "disk");
+    if (disk.mounted()) disk.fill();
+    const struct {
+        std::string fault;
+        fs::path stem;  // the target without its ending
+        bool possible;
+        int number;
+    } cases[] = {
+        {"a folder as the target", dir / "folder", true, ErrorNumber::DeviceIoError},
+        {"a 300-character name", dir / std::string(300, 'n'), true, ErrorNumber::DeviceIoError},
+        {"a missing folder", dir / "missing" / "quiz", true, ErrorNumber::DeviceUnavailable},
+        {"a read-only folder", readOnly.path() / "quiz", readOnly.failure().empty(), ErrorNumber::DeviceUnavailable},
+        {"a full disk", disk.path() / "quiz", disk.mounted(), ErrorNumber::DiskFull},
+    };
+    for (const auto& c : cases) {
+        if (!c.possible) continue;  // needs root
+        const std::string text = c.stem.string() + ".prn";
+        auto textPrinter = openPrinterPort(text.c_str(), dir / "corvane.prn");
+        EXPECT_EQ(errorOf([&] {
+                      textPrinter->write("a line of a quiz\r\n");
+                      textPrinter->finish();
+                  }),
+                  c.number)
+            << "text printer, " << c.fault;
+        auto pdfPrinter = openPdfPrinter(c.stem.string() + ".pdf");
+        EXPECT_EQ(errorOf([&] {
+                      pdfPrinter->write("a line of a quiz\r\n");
+                      pdfPrinter->finish();
+                  }),
+                  c.number)
+            << "PDF printer, " << c.fault;
     }
-
-    std::filesystem::create_directory(dir / "taken.pdf");
-    auto onADirectory = openPdfPrinter(dir / "taken.pdf");
-    onADirectory->write("x\r\n");
-    EXPECT_EQ(errorOf([&] { onADirectory->finish(); }), ErrorNumber::DeviceUnavailable) << "a directory in the way";
 }
 
 TEST_F(PdfPrinterTest, AFullDiskIs61AndTheEarlierPdfStaysWhole) {

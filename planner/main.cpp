@@ -4,12 +4,15 @@
 
 #include "console/entry/program_main.hpp"
 #include "console/entry/user_files.hpp"
+#include "planner/bible_text.hpp"
 #include "planner/planner.hpp"
 #include "planner/usage.hpp"
 
 namespace {
 
-const console::ProgramFiles PlannerFiles{"tolvara", {"splift.pas", "readings", "marker"}, {"splift.pas", "readings"}};
+const console::ProgramFiles PlannerFiles{"tolvara",
+                                         {"splift.pas", "readings", "marker", planner::BibleTextName},
+                                         {"splift.pas", "readings", planner::BibleTextName}};
 
 }  // namespace
 

@@ -32,7 +32,14 @@ std::string shownBytes(std::string_view text) {
     return shown;
 }
 
-ReaderLine note(std::string text) { return ReaderLine{ReaderLineKind::Note, {}, std::move(text)}; }
+constexpr int NoteWidth = 78;
+
+// A message in place of the text, wrapped as the verses are, from column 2.
+void addNote(std::vector<ReaderLine>& lines, std::string_view text) {
+    for (std::string& line : wrapWords(text, NoteWidth)) {
+        lines.push_back(ReaderLine{ReaderLineKind::Note, {}, std::move(line)});
+    }
+}
 
 void put(console::Console& con, int row, int column, Colours colours, std::string_view text) {
     con.locate(row, column);
@@ -244,12 +251,13 @@ void readReading(console::Console& con, PlannerState& state) {
         if (text) view.progress = progressText(coveredVerses(*text, markedReferences(con, state)), text->table.totalVerses);
     };
     if (!text) {
-        view.lines = {note("The Bible text cannot be read: " + std::string(BibleTextName) +
-                           " is not beside the planner's other files, or is damaged."),
-                      note("The readings can still be marked here, as on the day screen.")};
+        addNote(view.lines, "The Bible text cannot be read: " + std::string(BibleTextName) +
+                                " is not beside the planner's other files, or is damaged.");
+        view.lines.emplace_back();
+        addNote(view.lines, "The reading can still be marked here with Ins, as on the day screen.");
     } else {
         view.lines = readingLines(*text, readingVerses(*text, view.reference));
-        if (view.lines.empty()) view.lines = {note("This reading names no passage of the Bible.")};
+        if (view.lines.empty()) addNote(view.lines, "This reading names no passage of the Bible.");
         updateProgress();
     }
     for (;;) {

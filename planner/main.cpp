@@ -81,8 +81,8 @@ int writePlan(int argc, char** argv) {
         const bool written = std::fwrite(shown.data(), 1, shown.size(), stdout) == shown.size();
         return std::fflush(stdout) == 0 && written ? console::ExitStatus::Success : console::ExitStatus::Failure;
     }
-    auto* save = console::pluginFunction<console::SaveTextPdfFunction>(console::PdfPluginFile,
-                                                                       console::SaveTextPdfSymbol);
+    auto* save =
+        console::pluginFunction<console::SaveTextPdfFunction>(console::PdfPluginFile, console::SaveTextPdfSymbol);
     if (save == nullptr) {
         std::fprintf(stderr, "tolvara: %s\n",
                      console::printableText(console::pluginFailure(console::PdfPluginFile)).c_str());

@@ -16,7 +16,7 @@ constexpr char Horizontal = '\xC4';
 
 std::string chapterHeading(const bible::VerseTable& table, const bible::Chapter& chapter) {
     if (chapter.book == bible::PsalmsBook) return std::string(bible::OnePsalm) + " " + std::to_string(chapter.chapter);
-    const std::string name(bible::fullBookName(chapter.book));
+    std::string name(bible::fullBookName(chapter.book));
     // "Jude", not "Jude 1": a book of one chapter is named alone.
     if (bible::findBook(table, chapter.book)->chapterCount == 1) return name;
     return name + " " + std::to_string(chapter.chapter);
@@ -248,7 +248,8 @@ void readReading(console::Console& con, PlannerState& state) {
     std::string error;
     const std::optional<BibleText> text = loadBibleText(con.directory() / BibleTextName, error);
     const auto updateProgress = [&] {
-        if (text) view.progress = progressText(coveredVerses(*text, markedReferences(con, state)), text->table.totalVerses);
+        if (text)
+            view.progress = progressText(coveredVerses(*text, markedReferences(con, state)), text->table.totalVerses);
     };
     if (!text) {
         addNote(view.lines, "The Bible text cannot be read: " + std::string(BibleTextName) +

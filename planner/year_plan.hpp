@@ -18,7 +18,7 @@ struct PlanDay {
 
 struct YearPlan {
     int year = 0;
-    std::vector<PlanDay> days;      // 365 or 366
+    std::vector<PlanDay> days;     // 365 or 366
     std::string readingNotOnADay;  // a common year's reading 366, which no day shows
 };
 

@@ -40,13 +40,25 @@ TEST(Reader, EnterOpensTheReadingShownAtItsFirstVerse) {
         const char* firstVerse;
     };
     const Case cases[] = {
-        {"today's", {EnterKey}, " Genesis 1-3                    Reading 1 of 366", "Genesis 1",
+        {"today's",
+         {EnterKey},
+         " Genesis 1-3                    Reading 1 of 366",
+         "Genesis 1",
          "   1 In the beginning God created the heaven and the earth."},
-        {"paged to, inside a chapter", {RightKey, EnterKey}, " 1 Kings 8:38-10:29             Reading 2 of 366",
-         "1 Kings 8", "  38 What prayer and supplication soever be made by any man, or by all thy"},
-        {"a book of one chapter", {RightKey, RightKey, EnterKey}, " Jude", "Jude",
+        {"paged to, inside a chapter",
+         {RightKey, EnterKey},
+         " 1 Kings 8:38-10:29             Reading 2 of 366",
+         "1 Kings 8",
+         "  38 What prayer and supplication soever be made by any man, or by all thy"},
+        {"a book of one chapter",
+         {RightKey, RightKey, EnterKey},
+         " Jude",
+         "Jude",
          "   1 Jude, the servant of Jesus Christ, and brother of James, to them that are"},
-        {"one psalm", {RightKey, RightKey, RightKey, RightKey, EnterKey}, " Psalm 23", "Psalm 23",
+        {"one psalm",
+         {RightKey, RightKey, RightKey, RightKey, EnterKey},
+         " Psalm 23",
+         "Psalm 23",
          "   1 The LORD is my shepherd; I shall not want."},
     };
     ScratchDir dir;
@@ -54,7 +66,8 @@ TEST(Reader, EnterOpensTheReadingShownAtItsFirstVerse) {
     for (const Case& c : cases) {
         const ReaderRun run = runWithKeys(dir.path(), c.keys);
         EXPECT_EQ(screenRow(run.screen, 1).substr(0, std::string(c.title).size()), c.title) << c.what;
-        EXPECT_EQ(trimmed(screenRow(run.screen, 3)), std::string((80 - std::string(c.heading).size()) / 2, ' ') + c.heading)
+        EXPECT_EQ(trimmed(screenRow(run.screen, 3)),
+                  std::string((80 - std::string(c.heading).size()) / 2, ' ') + c.heading)
             << c.what;
         EXPECT_EQ(trimmed(screenRow(run.screen, 4)), c.firstVerse) << c.what;
         EXPECT_EQ(trimmed(screenRow(run.screen, 25)),
@@ -198,8 +211,8 @@ TEST(Reader, InsMarksTheReadingAndTheTopLineCountsWhatIsRead) {
         int covered;
         const char* text;
     };
-    for (const Case& c : {Case{0, "0.0%"}, Case{31, "0.0%"}, Case{32, "0.1%"}, Case{31101, "99.9%"},
-                          Case{31102, "100.0%"}}) {
+    for (const Case& c :
+         {Case{0, "0.0%"}, Case{31, "0.0%"}, Case{32, "0.1%"}, Case{31101, "99.9%"}, Case{31102, "100.0%"}}) {
         EXPECT_EQ(progressText(c.covered, 31102), std::string(c.text) + " of the Bible read");
     }
 }

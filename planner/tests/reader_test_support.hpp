@@ -44,8 +44,7 @@ struct ReaderRun {
 };
 
 // The planner started on 1 March 2026 in `dir`, left waiting after the keys.
-inline ReaderRun runWithKeys(const fs::path& dir, const std::vector<console::KeyPress>& keys,
-                             bool monochrome = false) {
+inline ReaderRun runWithKeys(const fs::path& dir, const std::vector<console::KeyPress>& keys, bool monochrome = false) {
     console::HeadlessMachine m(dir);
     setToday(m, 2026, 3, 1);
     m.backend.setMonochrome(monochrome);

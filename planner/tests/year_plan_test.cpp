@@ -3,8 +3,8 @@
 #include <map>
 
 #include "planner/calendar.hpp"
-#include "planner/year_plan.hpp"
 #include "planner/tests/planner_test_support.hpp"
+#include "planner/year_plan.hpp"
 
 namespace planner {
 namespace {

@@ -23,9 +23,9 @@ std::vector<std::string> differencesFromTable(const planner::BibleText& text, co
         const int verse = static_cast<int>(i) - c.firstVerse + 1;
         const std::string expected = bible::describeVerse(table, static_cast<int>(i));
         if (v.book != c.book || v.chapter != c.chapter || v.verse != verse) {
-            differences.push_back("verse " + std::to_string(i + 1) + " of the text is " +
-                                  std::to_string(v.book) + " " + std::to_string(v.chapter) + ":" +
-                                  std::to_string(v.verse) + ", the table's is " + expected);
+            differences.push_back("verse " + std::to_string(i + 1) + " of the text is " + std::to_string(v.book) + " " +
+                                  std::to_string(v.chapter) + ":" + std::to_string(v.verse) + ", the table's is " +
+                                  expected);
             // Everything after a verse out of place is out of step too.
             return differences;
         }

@@ -8,8 +8,12 @@ namespace console {
 namespace {
 
 constexpr const char* CondensedElite = "\x1BM\x0F";
-constexpr const char* BoldOn = "\x1B" "E";
-constexpr const char* BoldOff = "\x1B" "F";
+constexpr const char* BoldOn =
+    "\x1B"
+    "E";
+constexpr const char* BoldOff =
+    "\x1B"
+    "F";
 
 std::string printable(std::string_view text, std::size_t width) {
     std::string shown(text.substr(0, width));

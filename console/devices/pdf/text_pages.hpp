@@ -21,7 +21,6 @@ inline constexpr int TextPageBodyLines = 66 - 2 * TextPageMargin - 2;
 std::string columnsPrintout(std::string_view title, const std::vector<std::string>& lines, int columns);
 
 // The same, written as a PDF to the target in the way the PDF printer writes a printout.
-void saveTextPdf(std::string_view title, const std::vector<std::string>& lines, int columns,
-                 const std::string& target);
+void saveTextPdf(std::string_view title, const std::vector<std::string>& lines, int columns, const std::string& target);
 
 }  // namespace console

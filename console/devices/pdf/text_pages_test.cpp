@@ -40,8 +40,12 @@ TEST(TextPages, RunDownEachColumnThenTheNextUnderTheTitle) {
 }
 
 TEST(TextPages, KeepPrinterCommandsOutAndLinesWithinTheirColumn) {
-    const std::vector<PrintedPage> pages =
-        printoutPages(columnsPrintout("One page", {"a\x0C" "b\x1B" "Ec", std::string(100, 'x')}, 2));
+    const std::vector<PrintedPage> pages = printoutPages(columnsPrintout("One page",
+                                                                         {"a\x0C"
+                                                                          "b\x1B"
+                                                                          "Ec",
+                                                                          std::string(100, 'x')},
+                                                                         2));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(lineText(pages[0].lines[TextPageMargin]), "One page");
     EXPECT_EQ(lineText(pages[0].lines[TextPageMargin + 2]), "a b Ec");

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs a build into a scratch prefix and starts both installed programs, with a fresh HOME,
 # from an empty directory, in a real terminal (tmux): the quiz reaches its menu with the installed
-# bank, the planner shows today's day and Ins writes its marker, both in the per-user
+# bank, the planner shows today's day, Ins writes its marker and Enter shows the reading, both in the per-user
 # directories; the starting directory stays empty. Exits 0 when all is well, 77 without tmux.
 # With --unpacked, the same for the Debian packages unpacked into ROOT.
 #   check-install.sh BUILD_DIR [GAMES_BINDIR]   (the quiz's folder under the prefix, bin by default)
@@ -47,6 +47,11 @@ if wait_for tolvara "DAY #" 100; then
     i=0
     while [ ! -s "$work/home/.local/share/tolvara/marker" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
     [ -s "$work/home/.local/share/tolvara/marker" ] || fail "Ins wrote no marker in the per-user directory"
+    # The reader finds the installed Bible text through the per-user directory too.
+    tmux -L "$socket" send-keys -t tolvara Enter
+    wait_for tolvara "In the beginning God created" 100
+    tmux -L "$socket" send-keys -t tolvara Escape
+    wait_for tolvara "DAY #" 100
     tmux -L "$socket" send-keys -t tolvara Escape
 fi
 

@@ -8,21 +8,11 @@
 namespace planner {
 namespace {
 
-struct Colours {
-    int foreground = 7;
-    int background = 0;
-};
-
 constexpr Colours Plain{7, 0};
 constexpr Colours StarredText{12, 1};
 constexpr Colours Shadow{9, 0};
 constexpr Colours PgUpKey{15, 2};
 constexpr Colours PgUpText{10, 0};
-
-Colours dateColours(const PlannerState& s) { return s.monochrome ? Plain : Colours{14, 1}; }
-Colours textColours(const PlannerState& s) { return s.monochrome ? Plain : Colours{15, 1}; }
-Colours keyColours(const PlannerState& s) { return s.monochrome ? Colours{0, 7} : Colours{15, 2}; }
-Colours legendColours(const PlannerState& s) { return s.monochrome ? Plain : Colours{10, 0}; }
 
 // Code page 437 line drawing.
 constexpr char Horizontal = '\xC4';
@@ -77,6 +67,11 @@ void drawLegend(console::Console& con, const PlannerState& s) {
 
 }  // namespace
 
+Colours dateColours(const PlannerState& s) { return s.monochrome ? Plain : Colours{14, 1}; }
+Colours textColours(const PlannerState& s) { return s.monochrome ? Plain : Colours{15, 1}; }
+Colours keyColours(const PlannerState& s) { return s.monochrome ? Colours{0, 7} : Colours{15, 2}; }
+Colours legendColours(const PlannerState& s) { return s.monochrome ? Plain : Colours{10, 0}; }
+
 bool isMissingRecord(std::string_view field) { return field.substr(0, 3).find('\0') != std::string_view::npos; }
 
 ShownHeading shownHeading(std::string_view dayHeading) {
@@ -111,10 +106,14 @@ std::array<std::string, 4> wrapDayText(std::string_view dayText) {
     return lines;
 }
 
-std::string readingLine(std::string_view readingReference) {
+std::string trimmedReference(std::string_view readingReference) {
     std::size_t end = readingReference.size();
     while (end > 0 && readingReference[end - 1] == ' ') --end;
-    return "BIBLE READING:  " + std::string(readingReference.substr(0, end));
+    return std::string(readingReference.substr(0, end));
+}
+
+std::string readingLine(std::string_view readingReference) {
+    return "BIBLE READING:  " + trimmedReference(readingReference);
 }
 
 void drawDayScreen(console::Console& con, const PlannerState& s) {

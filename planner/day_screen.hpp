@@ -26,6 +26,17 @@ struct ReadingRecord {
 };
 
 inline constexpr int StarWindow = 20;
+
+struct Colours {
+    int foreground = 7;
+    int background = 0;
+};
+// The day screen's colours, which the reader shares: on a monochrome display all grey on black
+// but the keys.
+Colours dateColours(const PlannerState& s);
+Colours textColours(const PlannerState& s);
+Colours keyColours(const PlannerState& s);
+Colours legendColours(const PlannerState& s);
 inline constexpr int TextLineWidth = 50;
 
 // A record read at or past the end of its file comes back as NUL bytes; a blank one is present.
@@ -40,7 +51,9 @@ ShownHeading shownHeading(std::string_view dayHeading);
 // The four lines of the day's text, broken at blanks so that lines 1-3 hold at most 50 characters.
 std::array<std::string, 4> wrapDayText(std::string_view dayText);
 
-// "BIBLE READING:  " and the reference without its trailing blanks.
+// The reference without its trailing blanks.
+std::string trimmedReference(std::string_view readingReference);
+// "BIBLE READING:  " and the trimmed reference.
 std::string readingLine(std::string_view readingReference);
 
 // Reads the shown day and reading and draws them, or ends on the missing-files screen.

@@ -3,6 +3,7 @@
 #include "console/keys.hpp"
 #include "planner/calendar.hpp"
 #include "planner/day_screen.hpp"
+#include "planner/reader.hpp"
 #include "planner/stop_screens.hpp"
 
 namespace planner {
@@ -24,8 +25,8 @@ std::string markerText(int reading) {
     return text;
 }
 
-int readingAfterMarker(std::string_view markedReading) {
-    if (markedReading.empty() || markedReading.front() == '\0') return 1;
+int markedReadingNumber(std::string_view markedReading) {
+    if (markedReading.empty() || markedReading.front() == '\0') return 0;
     std::size_t i = 0;
     while (i < markedReading.size() && markedReading[i] == ' ') ++i;
     int marked = 0;
@@ -34,7 +35,11 @@ int readingAfterMarker(std::string_view markedReading) {
         marked = marked * 10 + (markedReading[i] - '0');
         ++i;
     }
-    const int next = marked + 1;
+    return marked;
+}
+
+int readingAfterMarker(std::string_view markedReading) {
+    const int next = markedReadingNumber(markedReading) + 1;
     // After 366 the plan starts again. A number past it, written in by hand, is kept: it asks
     // for a reading no file holds, and the day screen says the files are missing.
     return next == 367 ? 1 : next;
@@ -44,6 +49,7 @@ void loadMarker(console::Console& con, PlannerState& state) {
     openMarker(con);
     con.get(MarkerFile, 1);
     state.todayReading = readingAfterMarker(con.fieldText(MarkerFile, 0));
+    state.markedReading = markedReadingNumber(con.fieldText(MarkerFile, 0));
     // Reading it created the file; nothing has been marked, so leave none behind. A planner
     // started beside this one may have marked a reading in it meanwhile, or removed it: only the
     // empty file opened here goes.
@@ -52,6 +58,7 @@ void loadMarker(console::Console& con, PlannerState& state) {
 
 PlannerKey plannerKeyFor(std::string_view code) {
     if (code == "\x1b") return PlannerKey::Quit;
+    if (code == "\r") return PlannerKey::OpenReading;
     if (code.size() != 2 || code[0] != '\0') return PlannerKey::Ignored;
     switch (static_cast<std::uint8_t>(code[1])) {
         case console::ScanCode::Left: return PlannerKey::PreviousDay;
@@ -69,6 +76,11 @@ void actOnKey(console::Console& con, PlannerState& state, std::string_view code)
         case PlannerKey::NextDay: nextDay(con, state); break;
         case PlannerKey::MarkReading: markReading(con, state); break;
         case PlannerKey::BackToToday: backToToday(state); break;
+        case PlannerKey::OpenReading:
+            readReading(con, state);
+            // The day screen comes back as it was left.
+            state.redrawNeeded = true;
+            break;
         case PlannerKey::Ignored: break;
     }
 }
@@ -130,6 +142,7 @@ void markReading(console::Console& con, PlannerState& state) {
     con.setField(MarkerFile, 0, markerText(state.shownReading));
     con.put(MarkerFile, 1);
     state.todayReading = state.shownReading;
+    state.markedReading = state.shownReading;
     con.close(MarkerFile);
 }
 

@@ -16,13 +16,15 @@ struct MarkerRecord {
 };
 
 std::string markerText(int reading);
+// The reading the marker's field names, 0 when none is marked.
+int markedReadingNumber(std::string_view markedReading);
 // Today's reading from the marker's field: the one after the reading marked, 1 when none is.
 int readingAfterMarker(std::string_view markedReading);
 
 void loadMarker(console::Console& con, PlannerState& state);
 [[noreturn]] void runKeyLoop(console::Console& con, PlannerState& state);
 
-enum class PlannerKey { Quit, PreviousDay, NextDay, MarkReading, BackToToday, Ignored };
+enum class PlannerKey { Quit, PreviousDay, NextDay, MarkReading, BackToToday, OpenReading, Ignored };
 PlannerKey plannerKeyFor(std::string_view code);
 void actOnKey(console::Console& con, PlannerState& state, std::string_view code);
 

@@ -188,10 +188,10 @@ TEST(KeyLoop, OtherKeysAreIgnoredAndEscEnds) {
     writeYear(dir.path());
     console::HeadlessMachine m(dir.path());
     setToday(m, 2026, 3, 1);
-    // Keypad arrows under NumLock, other extended keys, Enter and letters.
+    // Keypad arrows under NumLock, other extended keys and letters (Enter opens the reader).
     for (const auto& k : {console::characterKey('4'), console::characterKey('6'), key(console::ScanCode::Up),
-                          key(console::ScanCode::PgDn), key(console::ScanCode::F2), console::characterKey('\r'),
-                          console::characterKey('q'), console::characterKey(0xE9)}) {
+                          key(console::ScanCode::PgDn), key(console::ScanCode::F2), console::characterKey('q'),
+                          console::characterKey(0xE9)}) {
         m.backend.press(k);
     }
     ASSERT_EQ(runPlanner(m), Ending::WaitingForKey);
@@ -223,7 +223,8 @@ TEST(KeyLoop, KeysByTheirCodes) {
         {std::string("\0H", 2), PlannerKey::Ignored},
         {"K", PlannerKey::Ignored},
         {"M", PlannerKey::Ignored},
-        {"\r", PlannerKey::Ignored},
+        {"\r", PlannerKey::OpenReading},
+        {std::string("\0\x1c", 2), PlannerKey::Ignored},
     };
     for (const Case& c : cases) EXPECT_EQ(plannerKeyFor(c.code), c.key) << console::cp437ToUtf8(c.code);
 }

@@ -32,6 +32,8 @@ struct PlannerState {
     std::int32_t dayCount = 0;
     int todayWeekday = 0;
     int todayReading = 1;
+    // The last reading marked as done, as the marker names it; 0 while none is.
+    int markedReading = 0;
 
     // The day on screen.
     int shownDayOfYear = 0;

@@ -5,21 +5,26 @@
 namespace planner {
 
 const std::string_view UsageText = R"(Usage: tolvara [--window]
+       tolvara --plan [YEAR] [--pdf FILE]
        tolvara --help | --version
 
 A daily Bible-reading planner, in a terminal of at least 80 x 25. It shows today's heading,
 text and reading, and remembers the last reading you marked as done: the next start shows the
 reading after it. --window opens the screen in a window of its own instead of the terminal;
 started without a terminal (from a desktop menu), tolvara opens the window by itself.
+--plan writes the plan of YEAR (this year when it is left out) on standard output, a line a
+day, as paging the planner from 1 January shows it; with --pdf FILE, as a PDF in two columns.
 
 Keys:
   Left, Right   the day before or after, within this year
   PgUp          back to today
   Ins           mark the reading on screen as done
+  Enter         read the reading on screen; there Up, Down, PgUp, PgDn, Space, Home and End
+                move through it, Ins marks it, and Esc or Enter goes back to the day
   Esc           leave
 
-Files: splift.pas (the day texts), readings (the reading plan) and marker (the last reading
-marked). Started in a directory that holds any of them, tolvara works there. Otherwise it works
+Files: splift.pas (the day texts), readings (the reading plan), kjv.txt.gz (the Bible text)
+and marker (the last reading marked). Started in a directory that holds any of them, tolvara works there. Otherwise it works
 in $XDG_DATA_HOME/tolvara (by default ~/.local/share/tolvara), made on first use and filled with
 the installed texts and plan; your marker there is never overwritten.
 

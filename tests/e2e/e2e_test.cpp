@@ -176,6 +176,19 @@ TEST(PlannerEndToEnd, PagesMarksAReadingAndStartsAfterIt) {
     EXPECT_EQ(planner.waitForExit(ScreenTimeout), 0);
 }
 
+TEST(PlannerEndToEnd, EnterOpensTheReadingAndEscReturnsToTheDay) {
+    PlannerDirectory dir;
+    fs::copy_file(PLANNER_BIBLE_TEXT, dir.path() / "kjv.txt.gz");
+    ProgramPty planner(frozenAt(TOLVARA_PROGRAM, "2026-01-03 12:00:00", dir.path()));
+    expectScreen(planner, "tolvara-day", "BIBLE READING");
+    planner.type(Enter);
+    expectScreen(planner, "tolvara-reader", "In the beginning God created");
+    planner.type(Esc);
+    expectSameScreen(planner, "tolvara-day");
+    planner.type(Esc);
+    EXPECT_EQ(planner.waitForExit(ScreenTimeout), 0);
+}
+
 TEST(PlannerEndToEnd, AClockThatIsNotSetAsksForTheDate) {
     PlannerDirectory dir;
     ProgramPty planner(frozenAt(TOLVARA_PROGRAM, "1985-06-01 12:00:00", dir.path()));

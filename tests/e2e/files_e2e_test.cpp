@@ -37,7 +37,8 @@ const Program Quiz{CORVANE_PROGRAM,
                    "Press any key to continue.",
                    {"cat1.dat", "cat2.dat", "cat3.dat", "cat4.dat", "cat5.dat"},
                    {"corvane.set"}};
-const Program Planner{TOLVARA_PROGRAM, "tolvara", "BIBLE READING", {"splift.pas", "readings"}, {"marker"}};
+const Program Planner{
+    TOLVARA_PROGRAM, "tolvara", "BIBLE READING", {"splift.pas", "readings", "kjv.txt.gz"}, {"marker"}};
 
 Launch launchOf(const Program& program, const fs::path& directory, const std::vector<std::string>& environment) {
     Launch launch;

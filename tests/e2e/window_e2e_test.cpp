@@ -207,12 +207,19 @@ TEST_F(Desktop, TheQuizShowsItsTitleTakesKeysFromTheWindowAndEndsWhenItIsClosed)
     EXPECT_EQ(quiz.waitFor(std::chrono::seconds(5)), console::ExitStatus::HungUp) << log();
 }
 
-TEST_F(Desktop, ThePlannerShowsTheDayAndEndsOnEsc) {
+TEST_F(Desktop, ThePlannerShowsTheDayAndItsReadingAndEndsOnEsc) {
     Child planner = start(tolvaraPath, PlannerFiles);
     const auto window = server.client().findWindow("tolvara", std::chrono::seconds(10));
     ASSERT_TRUE(window) << "no window came up: " << log();
     const auto day = screenWhenWaiting(headless([](auto&) {}, runPlannerProgram, PlannerFiles), dataDir);
     EXPECT_TRUE(windowShows(server.client(), *window, day, font)) << "the day";
+    server.client().pressKey(*window, "Return");
+    const auto reader = screenWhenWaiting(
+        headless([](auto& keys) { keys.press(console::characterKey('\r')); }, runPlannerProgram, PlannerFiles),
+        dataDir);
+    EXPECT_TRUE(windowShows(server.client(), *window, reader, font)) << "the day's reading";
+    server.client().pressKey(*window, "Escape");
+    EXPECT_TRUE(windowShows(server.client(), *window, day, font)) << "the day again";
     server.client().pressKey(*window, "Escape");
     EXPECT_EQ(planner.waitFor(std::chrono::seconds(5)), 0) << log();
 }

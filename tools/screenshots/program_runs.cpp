@@ -7,7 +7,7 @@
 #include "testing/scratch_dir.hpp"
 
 const std::vector<std::string> QuizFiles = {"cat1.dat", "cat2.dat", "cat3.dat", "cat4.dat", "cat5.dat"};
-const std::vector<std::string> PlannerFiles = {"splift.pas", "readings"};
+const std::vector<std::string> PlannerFiles = {"splift.pas", "readings", "kjv.txt.gz"};
 
 void runQuizProgram(console::Console& con) { quiz::runQuiz(con); }
 void runPlannerProgram(console::Console& con) { planner::startPlanner(con); }

@@ -1,7 +1,7 @@
 // Pictures of the real programs for the README, and the desktop icons, drawn by the renderer the
 // window uses. The programs run on the headless devices with scripted keys until they wait for a
 // key the script lacks; the screen they show then is the picture.
-//   screenshots pictures DATA_DIR OUT_DIR   title.png, board.png, question.png, day.png
+//   screenshots pictures DATA_DIR OUT_DIR   title.png, board.png, question.png, day.png, reader.png
 //   screenshots icons OUT_DIR               corvane-N.png and tolvara-N.png, N = 16, 32, 64, 128
 #include <chrono>
 #include <cstdio>
@@ -53,6 +53,9 @@ std::vector<Scene> scenes() {
           },
           runQuizProgram, PictureDay}},
         {"day.png", {PlannerFiles, [](HeadlessBackend&) {}, runPlannerProgram, PictureDay}},
+        {"reader.png",
+         {PlannerFiles, [](HeadlessBackend& keys) { keys.press(console::characterKey('\r')); }, runPlannerProgram,
+          PictureDay}},
     };
 }
 

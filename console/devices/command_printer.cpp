@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/backend.hpp"
+#include "console/child_groups.hpp"
 #include "console/devices/held_end_signals.hpp"
 #include "console/devices/printer_ports.hpp"
 #include "console/errors.hpp"
@@ -89,6 +90,7 @@ private:
             throw RuntimeError(ErrorNumber::DeviceUnavailable, command_);
         }
         pid_ = pid;
+        keepChildGroup(pid_);
         exited_ = std::move(exited);
         input_ = std::move(input.writeEnd);
         // Without blocking, so a command that stops reading is a printer that is not ready.
@@ -129,6 +131,7 @@ private:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                forgetChildGroup(pid_);
                 pid_ = -1;
                 exited_.reset();
                 return true;
@@ -203,6 +206,7 @@ private:
         ::kill(-group, SIGKILL);
         // Even SIGKILL can wait on a stuck device: then the command is left behind, not waited on.
         if (!ended && !waitForExit(waits_.killMs, ending.status)) {
+            forgetChildGroup(group);
             pid_ = -1;
             exited_.reset();
         }

@@ -12,12 +12,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "console/child_groups.hpp"
 #include "console/console.hpp"
 #include "console/entry/program_main.hpp"
 #include "console/errors.hpp"
@@ -134,14 +136,34 @@ TEST(TerminalBackend, UnusableTerminalTypesGiveAReason) {
     }
 }
 
-// A child runs the backend and dies of the signal; the terminal must be usable afterwards.
+// Alive and not a zombie waiting for its parent to reap it.
+bool running(pid_t pid) {
+    if (kill(pid, 0) != 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    stat >> pidField >> name >> state;
+    return state != "Z";
+}
+
+// A child runs the backend and dies of the signal; the terminal must be usable afterwards, and a
+// process group it started (a printer command) must not outlive it.
 TEST(TerminalBackend, FatalSignalsRestoreTheTerminal) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGABRT}) {
         PtyTerminal pty(25, 80);
         const termios before = modesOf(pty.slaveFd());
+        int groupPipe[2];
+        ASSERT_EQ(pipe(groupPipe), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            const pid_t command = fork();
+            if (command == 0) {
+                setpgid(0, 0);
+                for (;;) pause();
+            }
+            setpgid(command, command);
+            keepChildGroup(command);
+            (void)!write(groupPipe[1], &command, sizeof command);
             TerminalOptions options = ptyOptions(pty);
             options.handleSignals = true;
             auto backend = TerminalBackend::open(options);
@@ -156,6 +178,17 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminal) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         // Under a sanitizer the crash signals end in its report and exit code instead.
         EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << sig;
+        pid_t command = 0;
+        ASSERT_EQ(read(groupPipe[0], &command, sizeof command), static_cast<ssize_t>(sizeof command));
+        close(groupPipe[0]);
+        close(groupPipe[1]);
+        bool stopped = false;
+        for (int i = 0; i < 200 && !stopped; ++i) {
+            stopped = !running(command);
+            if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(stopped) << "signal " << sig << ": the program's command outlived it";
+        if (!stopped) kill(-command, SIGKILL);
         const termios after = modesOf(pty.slaveFd());
         EXPECT_EQ(after.c_lflag, before.c_lflag) << "signal " << sig;
         EXPECT_EQ(after.c_iflag, before.c_iflag) << "signal " << sig;

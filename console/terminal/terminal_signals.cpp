@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "console/child_groups.hpp"
 #include "console/file_writing.hpp"
 
 namespace console {
@@ -69,6 +70,7 @@ void onFatalSignal(int sig) {
     // The signal raised again here is blocked until the handler returns and then goes to the
     // action that was there before ours, so the process ends as it would have without us.
     const int savedErrno = errno;
+    killChildGroups();
     restoreFromHandler();
     signalRecord.active = 0;
     for (std::size_t slot = 0; slot < FatalSignals.size(); ++slot) {

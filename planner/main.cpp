@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "console/entry/program_main.hpp"
@@ -15,10 +14,8 @@ const console::ProgramFiles PlannerFiles{"tolvara", {"splift.pas", "readings", "
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return std::fputs(planner::UsageText.data(), stdout) < 0;
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        return std::fputs(planner::VersionText.data(), stdout) < 0;
-    }
+    if (planner::asksForHelp(argc, argv)) return std::fputs(planner::UsageText.data(), stdout) < 0;
+    if (planner::asksForVersion(argc, argv)) return std::fputs(planner::VersionText.data(), stdout) < 0;
 
     // The planner's own sound setting; without it the quiz's, which it has always followed.
     console::DeviceSettings settings;

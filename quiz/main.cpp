@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "console/entry/program_main.hpp"
@@ -20,8 +19,8 @@ const console::ProgramFiles QuizFiles{
 
 int main(int argc, char** argv) {
     // Only as the one argument: anything else is the command tail, whose letters count anywhere.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return std::fputs(quiz::UsageText.data(), stdout) < 0;
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return std::fputs(quiz::VersionText.data(), stdout) < 0;
+    if (quiz::asksForHelp(argc, argv)) return std::fputs(quiz::UsageText.data(), stdout) < 0;
+    if (quiz::asksForVersion(argc, argv)) return std::fputs(quiz::VersionText.data(), stdout) < 0;
 
     console::DeviceSettings settings;
     settings.soundName = "CORVANE_AUDIO";

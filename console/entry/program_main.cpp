@@ -1,9 +1,11 @@
 #include "console/entry/program_main.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "console/devices/printer_ports.hpp"
@@ -47,10 +49,38 @@ std::unique_ptr<PrinterPort> openPrinter(const DeviceSettings& settings) {
     return openPrinterPort(settings.printer->setting, settings.printer->defaultFile);
 }
 
+// A window that cannot be had: the program does not run, and nothing was shown.
+class NoWindow : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The terminal, or the window. A window asked for that cannot be opened ends the program before
+// anything is shown; one chosen by default gives way to the terminal, when there is one.
+std::unique_ptr<Backend> openScreen(WindowChoice choice, const std::string& name) {
+    if (choice == WindowChoice::Terminal) return TerminalBackend::open();
+    std::string why = whyNoWindow(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+    if (why.empty()) {
+        try {
+            return openWindow(name);
+        } catch (const std::exception& failure) {
+            why = failure.what();
+        }
+    }
+    if (choice == WindowChoice::ByDefault) {
+        try {
+            return TerminalBackend::open();
+        } catch (const std::exception&) {
+            // No terminal either: the window's reason is the one that tells the user something.
+        }
+    }
+    throw NoWindow(why);
+}
+
 }  // namespace
 
 int runProgram(int argc, char** argv, const DeviceSettings& settings, const std::function<void(Console&)>& program) {
-    const bool inWindow = wantsWindow(argc, argv);
+    const WindowChoice screen = wantsWindow(argc, argv);
     const std::string name = programName(argc, argv);
     // A printer pipe or device whose reader went away is reported as a printer error.
     std::signal(SIGPIPE, SIG_IGN);
@@ -61,7 +91,7 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
         // Sound and printer first: whatever they say on stderr comes before the screen is ours.
         std::unique_ptr<SoundOutput> sound = openSoundOutput(settings.sound);
         std::unique_ptr<PrinterPort> printer = openPrinter(settings);
-        std::unique_ptr<Backend> backend = inWindow ? openWindow(name) : TerminalBackend::open();
+        std::unique_ptr<Backend> backend = openScreen(screen, name);
         printer->waitThrough(backend->deviceWait());
         {
             Console console({*backend, *sound, *printer}, settings.filesDirectory, commandTailFromArgs(argc, argv));
@@ -88,6 +118,9 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
         const std::string value = printableText(settings.sound != nullptr ? settings.sound : "");
         std::fprintf(stderr, "%s: %s%s: %s\n", name.c_str(), setting.c_str(), value.c_str(),
                      printableText(refusal.what()).c_str());
+        return ExitStatus::BadSetting;
+    } catch (const NoWindow& refusal) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), printableText(refusal.what()).c_str());
         return ExitStatus::BadSetting;
     } catch (...) {
         failure = describeFailure(name);

@@ -46,7 +46,6 @@ TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
         {"no-such-driver", nullptr, ""},
         // ALSA complains on stderr before it gives up
         {"alsa", "hw:CARD=NoSuchCard", "auto"},
-        {"dummy", nullptr, "none"},
     };
     for (const Case& c : cases) {
         std::string name = std::string(c.driver) + " " + (c.setting ? c.setting : "<unset>");
@@ -63,6 +62,14 @@ TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
         ::unsetenv("SDL_AUDIODRIVER");
         ::unsetenv("AUDIODEV");
     }
+}
+
+// Silence asked for is silence: the beep is taken, so the console rings no bell for it.
+TEST(SoundSetting, NoneTakesTheBeepsToo) {
+    std::unique_ptr<SoundOutput> out = openSoundOutput("none");
+    EXPECT_TRUE(out->beep());
+    out->queue({{440, 5000, 0}});
+    EXPECT_EQ(out->pendingMs(), 0);
 }
 
 // A value that names no output, or a file that cannot be written, is a mistake the user should

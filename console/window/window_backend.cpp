@@ -74,7 +74,7 @@ void draw(State& s) {
     SDL_Surface* surface = SDL_GetWindowSurface(s.window);
     // Without a surface (the window is being torn down or resized) the next event draws again.
     if (surface == nullptr) return;
-    rasterise(s.screen, s.font, phase, s.picture);
+    rasterise(s.monochrome ? inMonochrome(s.screen) : s.screen, s.font, phase, s.picture);
     const PicturePlace place = placePicture(surface->w, surface->h);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect target{place.x, place.y, PictureWidth * place.scale, PictureHeight * place.scale};

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     console::DeviceSettings settings;
     settings.soundName = "CORVANE_AUDIO";
     settings.sound = std::getenv(settings.soundName);
-    settings.printer = console::DeviceSettings::Printer{std::getenv("CORVANE_PRINTER"), "corvane.prn", "CORVANE_PRINTER"};
+    settings.printer =
+        console::DeviceSettings::Printer{std::getenv("CORVANE_PRINTER"), "corvane.prn", "CORVANE_PRINTER"};
     try {
         settings.filesDirectory = console::filesDirectoryForThisRun(QuizFiles);
     } catch (const std::exception& error) {

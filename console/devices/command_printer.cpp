@@ -62,8 +62,8 @@ public:
         if (pid_ <= 0) return;
         const Ending ending = stop();
         if (ending.stopped) {
-            throw PrinterError(ErrorNumber::DeviceIoError, "the command did not end within " +
-                                                               std::to_string(waits_.exitMs / 1000) + " seconds");
+            throw PrinterError(ErrorNumber::DeviceIoError,
+                               "the command did not end within " + std::to_string(waits_.exitMs / 1000) + " seconds");
         }
         const int status = ending.status;
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;

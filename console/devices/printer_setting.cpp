@@ -12,9 +12,9 @@ namespace {
 
 // What /bin/sh runs without looking in PATH.
 constexpr std::array<std::string_view, 33> ShellWords = {
-    "!",     "{",      "}",        "[[",     "]]",    "case",  "do",     "done",  "elif", "else",    "esac",
-    "fi",    "for",    "if",       "in",     "then",  "until", "while",  ".",     ":",    "alias",   "cd",
-    "command", "eval", "exec",     "exit",   "export", "read", "readonly", "set",  "test", "trap",    "ulimit",
+    "!",       "{",    "}",    "[[",   "]]",     "case",  "do",       "done", "elif", "else",  "esac",
+    "fi",      "for",  "if",   "in",   "then",   "until", "while",    ".",    ":",    "alias", "cd",
+    "command", "eval", "exec", "exit", "export", "read",  "readonly", "set",  "test", "trap",  "ulimit",
 };
 
 bool isExecutableFile(const std::string& path) {
@@ -75,7 +75,8 @@ std::string whyFileFails(const std::filesystem::path& file) {
         if (!S_ISREG(st.st_mode)) return {};
     }
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "the folder " + folder.string() + " does not exist";
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "the folder " + folder.string() + " does not exist";
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + folder.string() + " cannot be written";
     return {};
 }

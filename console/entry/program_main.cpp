@@ -1,8 +1,8 @@
 #include "console/entry/program_main.hpp"
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -133,7 +133,8 @@ public:
 // anything is shown; one chosen by default gives way to the terminal, when there is one.
 std::unique_ptr<Backend> openScreen(WindowChoice choice, const std::string& name) {
     if (choice == WindowChoice::Terminal) return TerminalBackend::open();
-    std::string why = whyNoWindow(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+    std::string why =
+        whyNoWindow(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
     if (why.empty()) {
         try {
             return openWindow(name);

@@ -283,8 +283,8 @@ TEST(StartUp, DashHAndDashVAloneAreHelpAndVersion) {
         EXPECT_EQ(v.status, std::optional<int>(0)) << program;
         EXPECT_EQ(v.out, version.out) << program;
         // With anything beside it, it is the command tail, and the program wants its terminal.
-        for (const std::vector<std::string>& argv : {std::vector<std::string>{program, "-h", "s"},
-                                                     std::vector<std::string>{program, "-V", "-V"}}) {
+        for (const std::vector<std::string>& argv :
+             {std::vector<std::string>{program, "-h", "s"}, std::vector<std::string>{program, "-V", "-V"}}) {
             const Ended tail = runWithoutTerminal(argv, {});
             EXPECT_EQ(tail.out, "") << program << " " << argv[1] << " " << argv[2];
             EXPECT_NE(tail.err.find("no terminal"), std::string::npos) << program << ": " << tail.err;
@@ -378,7 +378,11 @@ TEST(Printing, ACommandThatStopsReadingGivesThePrinterProblemScreenAndIsStartedA
     std::ifstream printed(dir.path() / "printed", std::ios::binary);
     std::stringstream bytes;
     bytes << printed.rdbuf();
-    EXPECT_EQ(bytes.str().rfind("\x1B" "E", 0), 0u) << "the printout starts with its printer code";
+    EXPECT_EQ(bytes.str().rfind("\x1B"
+                                "E",
+                                0),
+              0u)
+        << "the printout starts with its printer code";
     EXPECT_NE(bytes.str().find("Quiz for player"), std::string::npos);
 }
 

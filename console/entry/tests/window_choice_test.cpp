@@ -37,8 +37,9 @@ TEST(WindowChoice, NoWindowWithoutADisplayUnlessSdlIsToldADriver) {
         bool refused;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, true}, {"", "", "", true},           {":0", nullptr, nullptr, false},
-        {nullptr, "wayland-0", nullptr, false}, {nullptr, nullptr, "offscreen", false},
+        {nullptr, nullptr, nullptr, true},      {"", "", "", true},
+        {":0", nullptr, nullptr, false},        {nullptr, "wayland-0", nullptr, false},
+        {nullptr, nullptr, "offscreen", false},
     };
     for (const Case& c : cases) {
         const std::string why = whyNoWindow(c.display, c.wayland, c.driver);

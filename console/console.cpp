@@ -323,7 +323,10 @@ void Console::printerTab(int column) { printer_.tab(column); }
 void Console::printerNewLine() { printer_.newLine(); }
 void Console::printerWidth(int columns) { printer_.setWidth(columns); }
 void Console::printerFlush() { printer_.flush(); }
-void Console::printerFinish() { printer_.finish(); }
+void Console::printerFinish(std::string_view printout) {
+    printer_.finish();
+    finishedPrintout_ = printout;
+}
 
 // Record files
 

@@ -123,8 +123,11 @@ public:
     void printerWidth(int columns);
     // Sends a line left without a line end.
     void printerFlush();
-    // The printout is complete: flushed, and a spooler command must have taken it.
-    void printerFinish();
+    // The printout is complete: flushed, and a spooler command must have taken it. `printout`
+    // names what was printed ("3 quizzes") for the line the program leaves once the screen is
+    // given back.
+    void printerFinish(std::string_view printout = {});
+    const std::string& finishedPrintout() const { return finishedPrintout_; }
 
     // Record files
     void open(const std::string& name, int fileNumber, int recordLength = 128);
@@ -183,6 +186,7 @@ private:
     RecordFiles files_;
     std::mt19937 random_;
     std::string commandTail_;
+    std::string finishedPrintout_;
     std::int64_t startMs_ = 0;
     long long dateOffsetDays_ = 0;
     ErrorHandler errorHandler_;

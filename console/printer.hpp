@@ -5,12 +5,24 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "console/errors.hpp"
 
 namespace console {
 
 class DeviceWait;
+
+// A printer error that can say in words what went wrong, for the user once the screen is given
+// back ("the command exited with status 1").
+class PrinterError : public RuntimeError {
+public:
+    PrinterError(int number, std::string cause) : RuntimeError(number, cause), cause_(std::move(cause)) {}
+    const std::string& cause() const { return cause_; }
+
+private:
+    std::string cause_;
+};
 
 class PrinterPort {
 public:

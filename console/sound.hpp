@@ -27,12 +27,13 @@ public:
     virtual std::string failure() const { return {}; }
 };
 
-// Silence: notes are dropped at once.
+// Silence, as the user asked for it: notes are dropped at once, and a beep is not turned into
+// the terminal's bell either.
 class NoSound : public SoundOutput {
 public:
     void queue(const std::vector<Note>&) override {}
     double pendingMs() override { return 0; }
-    bool beep() override { return false; }
+    bool beep() override { return true; }
 };
 
 }  // namespace console

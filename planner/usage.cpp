@@ -1,12 +1,14 @@
 #include "planner/usage.hpp"
 
+#include <cstring>
+
 #include "dist/version.hpp"
 
 namespace planner {
 
 const std::string_view UsageText = R"(Usage: tolvara [--window]
        tolvara --plan [YEAR] [--pdf FILE]
-       tolvara --help | --version
+       tolvara -h | --help | -V | --version
 
 A daily Bible-reading planner, in a terminal of at least 80 x 25. It shows today's heading,
 text and reading, and remembers the last reading you marked as done: the next start shows the
@@ -29,8 +31,9 @@ in $XDG_DATA_HOME/tolvara (by default ~/.local/share/tolvara), made on first use
 the installed texts and plan; your marker there is never overwritten.
 
 Environment:
-  TOLVARA_AUDIO    auto (the default) or none: the beeps ring the terminal's bell; wav:PATH
-                   writes them to a WAV file. Unset or empty, CORVANE_AUDIO counts
+  TOLVARA_AUDIO    auto (the default): the beeps ring the terminal's bell; none: silence,
+                   no bell either; wav:PATH writes them to a WAV file. Unset or empty,
+                   CORVANE_AUDIO counts
   NO_COLOR         when set and not empty, the screen is shown without colours
   The date comes from the system clock; try another day with faketime, for example
   faketime '2027-03-01 09:00' tolvara
@@ -43,5 +46,13 @@ See tolvara(1) and corvane-data(1).
 )";
 
 const std::string_view VersionText = "tolvara 1.2 R (Corvane and Tolvara " CORVANE_PACKAGE_VERSION ")\n";
+
+bool asksForHelp(int argc, char** argv) {
+    return argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
+}
+
+bool asksForVersion(int argc, char** argv) {
+    return argc == 2 && (std::strcmp(argv[1], "-V") == 0 || std::strcmp(argv[1], "--version") == 0);
+}
 
 }  // namespace planner

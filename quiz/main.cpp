@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "console/entry/program_main.hpp"
 #include "console/entry/user_files.hpp"
@@ -20,13 +21,14 @@ const console::ProgramFiles QuizFiles{
 
 int main(int argc, char** argv) {
     // Only as the one argument: anything else is the command tail, whose letters count anywhere.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return std::fputs(quiz::UsageText.data(), stdout) < 0;
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return std::fputs(quiz::VersionText.data(), stdout) < 0;
+    if (quiz::asksForHelp(argc, argv)) return std::fputs(quiz::UsageText.data(), stdout) < 0;
+    if (quiz::asksForVersion(argc, argv)) return std::fputs(quiz::VersionText.data(), stdout) < 0;
 
     console::DeviceSettings settings;
     settings.soundName = "CORVANE_AUDIO";
     settings.sound = std::getenv(settings.soundName);
-    settings.printer = console::DeviceSettings::Printer{std::getenv("CORVANE_PRINTER"), "corvane.prn"};
+    settings.printer =
+        console::DeviceSettings::Printer{std::getenv("CORVANE_PRINTER"), "corvane.prn", "CORVANE_PRINTER"};
     settings.filesDirectory = [] { return console::filesDirectoryForThisRun(QuizFiles); };
     return console::runProgram(argc, argv, settings, [](console::Console& con) { quiz::runQuiz(con); });
 }

@@ -49,8 +49,12 @@ public:
         try {
             printer_io::writeAll(input_.get(), bytes, PrinterTarget::Device, 5000);
         } catch (const RuntimeError& error) {
-            // A command that is only slow keeps its pipe; one that went away is started afresh
-            // on the retry.
+            // A command that stopped reading is a printer to see to, and is started afresh on
+            // the retry; one that is only slow keeps its pipe.
+            if (readerGone()) {
+                abandon();
+                throw PrinterError(ErrorNumber::DeviceFault, "the command stopped reading");
+            }
             if (error.number() != ErrorNumber::DeviceFault) abandon();
             throw;
         }
@@ -58,13 +62,13 @@ public:
     void finish() override {
         if (pid_ <= 0) return;
         const Ending ending = stop();
-        if (ending.stopped) throw RuntimeError(ErrorNumber::DeviceIoError, command_ + " did not end");
+        if (ending.stopped) {
+            throw PrinterError(ErrorNumber::DeviceIoError,
+                               "the command did not end within " + std::to_string(waits_.exitMs / 1000) + " seconds");
+        }
         const int status = ending.status;
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == CommandNotFoundStatus) {
-            throw RuntimeError(ErrorNumber::DeviceUnavailable, command_);
-        }
-        throw RuntimeError(ErrorNumber::DeviceIoError, command_ + " failed");
+        throw commandFailure(status);
     }
     void waitThrough(DeviceWait* wait) override { wait_ = wait; }
 
@@ -87,7 +91,7 @@ private:
         if (execFailed || !exited.isOpen()) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
-            throw RuntimeError(ErrorNumber::DeviceUnavailable, command_);
+            throw PrinterError(ErrorNumber::DeviceUnavailable, "/bin/sh could not be started");
         }
         pid_ = pid;
         keepChildGroup(pid_);
@@ -99,11 +103,28 @@ private:
         int status = 0;
         if (waitForExit(StartFailureMs, status)) {
             input_.reset();
-            if (WIFEXITED(status) && WEXITSTATUS(status) == CommandNotFoundStatus) {
-                throw RuntimeError(ErrorNumber::DeviceUnavailable, command_);
+            // Gone before it read a byte: as a command that stops reading, unless it says it failed.
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+                throw PrinterError(ErrorNumber::DeviceFault, "the command stopped reading");
             }
-            throw RuntimeError(ErrorNumber::DeviceIoError, command_);
+            throw commandFailure(status);
         }
+    }
+
+    static PrinterError commandFailure(int status) {
+        if (WIFEXITED(status) && WEXITSTATUS(status) == CommandNotFoundStatus) {
+            return {ErrorNumber::DeviceUnavailable, "the command was not found"};
+        }
+        if (WIFSIGNALED(status)) {
+            return {ErrorNumber::DeviceIoError, "the command was ended by signal " + std::to_string(WTERMSIG(status))};
+        }
+        return {ErrorNumber::DeviceIoError, "the command exited with status " + std::to_string(WEXITSTATUS(status))};
+    }
+
+    // The pipe has no reader left: the command closed its input or ended.
+    bool readerGone() const {
+        pollfd p{input_.get(), POLLOUT, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & POLLERR) != 0;
     }
 
     // In the child: the pipe as standard input, output to nowhere, then the shell.

@@ -139,13 +139,15 @@ TEST_F(PrinterPorts, ACommandGetsTheBytesAndMustSucceed) {
     EXPECT_EQ(errorOf([&] { failing->finish(); }), ErrorNumber::DeviceIoError) << "a spooler that failed";
 }
 
-TEST_F(PrinterPorts, AReaderThatGoesAwayIsNoPrinterAndTheNextTryStartsAfresh) {
+// A command that stops reading is a printer to see to, as one that is not ready: the user gets the
+// printer screen, and the retry starts the command afresh.
+TEST_F(PrinterPorts, AReaderThatGoesAwayIsAPrinterToSeeToAndTheNextTryStartsAfresh) {
     const std::string out = (dir / "second").string();
     const std::string setting = "|head -c 10 > /dev/null";
     auto port = openPrinterPort(setting.c_str(), dir / "corvane.prn");
     int number = 0;
     for (int i = 0; i < 50 && number == 0; ++i) number = errorOf([&] { port->write(std::string(64 * 1024, 'x')); });
-    EXPECT_EQ(number, ErrorNumber::DeviceUnavailable);
+    EXPECT_EQ(number, ErrorNumber::DeviceFault);
     EXPECT_EQ(errorOf([&] { port->write("again\r\n"); }), 0) << "a new command takes the retried line";
 }
 

@@ -30,6 +30,8 @@ namespace {
 class DeviceSoundWhenNeeded : public SoundOutput {
 public:
     void queue(const std::vector<Note>& notes) override {
+        // A play that only sets a mode ("MB") has nothing to sound: no reason to load SDL.
+        if (notes.empty()) return;
         if (SoundOutput* device = open()) device->queue(notes);
     }
     double pendingMs() override { return device_ ? device_->pendingMs() : 0; }

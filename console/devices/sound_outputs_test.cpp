@@ -59,7 +59,9 @@ TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
         ::testing::internal::CaptureStderr();
         std::unique_ptr<SoundOutput> out = openSoundOutput(c.setting);
         ASSERT_NE(out, nullptr) << name;
-        EXPECT_FALSE(out->beep()) << name << ": the console rings the bell instead";
+        // Silence rings no bell either; a device that is missing leaves the beep to the bell.
+        const bool silence = c.setting != nullptr && std::string_view(c.setting) == "none";
+        EXPECT_EQ(out->beep(), silence) << name << (silence ? ": the bell rings" : ": the console rings no bell");
         out->queue({{440, 5000, 0}, {0, 5000, 0}});
         EXPECT_EQ(out->pendingMs(), 0) << name << ": nothing to wait for";
         if (c.reason != nullptr) {
@@ -73,6 +75,14 @@ TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
         ::unsetenv("SDL_AUDIODRIVER");
         ::unsetenv("AUDIODEV");
     }
+}
+
+// Silence asked for is silence: the beep is taken, so the console rings no bell for it.
+TEST(SoundSetting, NoneTakesTheBeepsToo) {
+    std::unique_ptr<SoundOutput> out = openSoundOutput("none");
+    EXPECT_TRUE(out->beep());
+    out->queue({{440, 5000, 0}});
+    EXPECT_EQ(out->pendingMs(), 0);
 }
 
 // A value that names no output, or a file that cannot be written, is a mistake the user should

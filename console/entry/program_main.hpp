@@ -20,6 +20,8 @@ struct DeviceSettings {
     struct Printer {
         const char* setting = nullptr;
         std::filesystem::path defaultFile;
+        // What the user knows the setting by, for the line that refuses a value.
+        const char* settingName = nullptr;
     };
     std::optional<Printer> printer;
     // Where the program's record files are; none: the current directory. Asked only once the
@@ -30,8 +32,10 @@ struct DeviceSettings {
 
 // Runs `program` on the terminal, or in a window (see wantsWindow), with the sound output and
 // printer the settings choose. Returns the exit status: the one the program ended with
-// (ProgramExit), or 1 after an error no handler took, which is reported on stderr once the
-// terminal is restored.
+// (ProgramExit), 1 after an error no handler took, which is reported on stderr once the terminal
+// is restored, or 2 for a setting or a window that cannot be used, before anything is shown.
+// Once the screen is given back, one line on stderr says where a finished printout went, or why
+// the last one failed.
 int runProgram(int argc, char** argv, const DeviceSettings& settings, const std::function<void(Console&)>& program);
 
 }  // namespace console

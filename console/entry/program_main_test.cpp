@@ -129,7 +129,7 @@ TEST(ProgramEntry, SdlsReasonForAMissingDeviceIsTheLastLine) {
     const Case cases[] = {
         {"no sound driver", "SDL_AUDIODRIVER", "", ExitStatus::Success,
          "quizprog: cannot open the sound device: Audio target 'nonexistent' not available\r\n"},
-        {"no video driver", "SDL_VIDEODRIVER", "--window", ExitStatus::Failure,
+        {"no video driver", "SDL_VIDEODRIVER", "--window", ExitStatus::BadSetting,
          "quizprog: cannot open a window: nonexistent not available\r\n"},
     };
     for (const Case& c : cases) {

@@ -34,7 +34,15 @@ std::int64_t monotonicNowMs() {
 
 std::string enlargeRequest(int columns, int rows) {
     return "Please make this terminal at least " + std::to_string(ScreenColumns) + " x " + std::to_string(ScreenRows) +
-           " (it is " + std::to_string(columns) + " x " + std::to_string(rows) + ").";
+           " (it is " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
+}
+
+// The other way on, where there is a display for the window to open on.
+std::string windowHint() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool named = (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
+    return named ? "or start with --window" : "";
 }
 
 bool isBlankRow(const ScreenModel& screen, int row) {
@@ -152,10 +160,27 @@ void readTerminalSize(State& s) {
 void showEnlargeRequest(State& s) {
     clearWholeTerminal(s.out, s.shown, s.terminal);
     showCursor(s.out, s.shown, s.terminal, false);
+    const auto width = static_cast<std::size_t>(s.terminal.columns);
     std::string text = enlargeRequest(s.terminal.columns, s.terminal.rows);
-    if (static_cast<int>(text.size()) > s.terminal.columns) text.resize(static_cast<std::size_t>(s.terminal.columns));
+    const std::string hint = windowHint();
+    // The hint goes on the same row when it fits, else on the next.
+    std::string next;
+    if (hint.empty()) {
+        text += ".";
+    } else if (text.size() + 2 + hint.size() + 1 <= width) {
+        text += ", " + hint + ".";
+    } else {
+        text += ",";
+        next = hint + ".";
+    }
+    if (text.size() > width) text.resize(width);
+    if (next.size() > width) next.resize(width);
     s.out += expandCapability(s.terminal.strings.cursorAddress, 0, 0);
     s.out += text;
+    if (!next.empty() && s.terminal.rows > 1) {
+        s.out += expandCapability(s.terminal.strings.cursorAddress, 1, 0);
+        s.out += next;
+    }
     s.shown.pencil.row = -1;
     flush(s);
     updateSignalRestore(s);

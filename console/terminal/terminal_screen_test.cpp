@@ -361,6 +361,32 @@ TEST(TerminalScreen, LeavesTheLastScreenAboveThePrompt) {
     }
 }
 
+// Where a display is there the request also names the other way on: the program's own window.
+TEST(TerminalScreen, TheRequestToEnlargeOffersTheWindowWhereADisplayIsThere) {
+    struct Case {
+        const char* display;
+        int columns;
+        int hintRow;  // 0: no hint
+    };
+    const Case cases[] = {{nullptr, 70, 0}, {":0", 70, 2}, {":0", 100, 1}};
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.display ? c.display : "no display") + " " + std::to_string(c.columns);
+        if (c.display) ::setenv("DISPLAY", c.display, 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        if (!c.display) ::unsetenv("DISPLAY");
+        PtyTerminal pty(20, c.columns);
+        VirtualScreen screen(20, c.columns);
+        auto backend = TerminalBackend::open(optionsFor(pty));
+        screen.feed(pty.takeOutput());
+        ::unsetenv("DISPLAY");
+        EXPECT_NE(screen.text(1, c.columns).find("at least 80 x 25"), std::string::npos) << name;
+        for (int row = 1; row <= 2; ++row) {
+            const bool hinted = screen.text(row, c.columns).find("or start with --window.") != std::string::npos;
+            EXPECT_EQ(hinted, row == c.hintRow) << name << " row " << row << ": " << screen.text(row, c.columns);
+        }
+    }
+}
+
 TEST(TerminalScreen, SmallTerminalAsksToBeEnlargedAndThenShowsTheScreen) {
     PtyTerminal pty(20, 70);
     VirtualScreen screen(20, 70);

@@ -47,6 +47,18 @@ void rasterise(const ScreenModel& screen, const Font& font, BlinkPhase phase, Rg
     }
 }
 
+ScreenModel inMonochrome(const ScreenModel& screen) {
+    ScreenModel grey = screen;
+    for (Cell& cell : grey.cells) {
+        const int blink = cell.attribute & 0x80;
+        const bool reverse = (cell.attribute & 0x70) != 0;
+        const bool bright = (cell.attribute & 0x08) != 0;
+        const int look = reverse ? 0x70 : bright ? 0x0F : 0x07;
+        cell.attribute = static_cast<std::uint8_t>(blink | look);
+    }
+    return grey;
+}
+
 RgbImage rasterise(const ScreenModel& screen, const Font& font, BlinkPhase phase) {
     RgbImage image;
     rasterise(screen, font, phase, image);

@@ -47,6 +47,10 @@ std::int64_t msUntilBlinkChange(std::int64_t elapsedMs);
 // True when the phase changes what the screen looks like: a blinking character or a cursor.
 bool screenBlinks(const ScreenModel& screen);
 
+// The screen as the monochrome adapter shows it, as the terminal does under NO_COLOR: a light
+// background is reverse video (black on grey), bright text is white and any other text grey.
+ScreenModel inMonochrome(const ScreenModel& screen);
+
 // Draws the screen into `image`, made PictureWidth x PictureHeight.
 void rasterise(const ScreenModel& screen, const Font& font, BlinkPhase phase, RgbImage& image);
 RgbImage rasterise(const ScreenModel& screen, const Font& font, BlinkPhase phase = {});

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,7 +74,7 @@ void draw(State& s) {
     SDL_Surface* surface = SDL_GetWindowSurface(s.window);
     // Without a surface (the window is being torn down or resized) the next event draws again.
     if (surface == nullptr) return;
-    rasterise(s.screen, s.font, phase, s.picture);
+    rasterise(s.monochrome ? inMonochrome(s.screen) : s.screen, s.font, phase, s.picture);
     const PicturePlace place = placePicture(surface->w, surface->h);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect target{place.x, place.y, PictureWidth * place.scale, PictureHeight * place.scale};
@@ -191,12 +192,31 @@ WindowBackend::WindowBackend(const WindowOptions& options) : state_(std::make_un
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A text screen gains nothing from leaving the compositor out.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdlFailure("cannot open a window");
+    // Only the display systems that are named are tried: one that does not answer is then SDL's
+    // error, not a window drawn nowhere.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool x11Named = display != nullptr && *display != '\0';
+    const bool waylandNamed = wayland != nullptr && *wayland != '\0';
+    const bool chosenHere = (asked == nullptr || *asked == '\0') && (x11Named || waylandNamed);
+    if (chosenHere) SDL_SetHint(SDL_HINT_VIDEODRIVER, !waylandNamed ? "x11" : !x11Named ? "wayland" : "x11,wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!chosenHere) throw sdlFailure("cannot open a window");
+        std::string named = x11Named ? std::string("DISPLAY=") + display : "";
+        if (waylandNamed) named += (named.empty() ? "" : " or ") + std::string("WAYLAND_DISPLAY=") + wayland;
+        throw std::runtime_error("cannot open a window: no display answers at " + named);
+    }
     s.videoStarted = true;
     // The picture goes up as it is (on X through shared memory): left to itself SDL would load a
     // GPU renderer for it and, on X, put up a second window in place of the first. Wayland has
     // no other way.
     const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    // Left to itself SDL falls back to a window nobody sees, which would wait for keys for ever:
+    // only a driver asked for by name may draw nowhere.
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || *asked == '\0')) {
+        throw std::runtime_error("cannot open a window: no display to open it on");
+    }
     s.onX11 = driver == "x11";
     if (driver != "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int scale = options.scale > 0 ? options.scale : scaleForDisplay();

@@ -79,6 +79,46 @@ TEST_F(Window, ShowsEveryCellAsItsGlyphInItsColours) {
     EXPECT_TRUE(showsScreen(window.windowPixels(), 0, 0, 1, next, window.font(), BlinkPhase{}));
 }
 
+// NO_COLOR takes the colours away as on a terminal: only black, grey and white are drawn, a light
+// background is reverse video and bright text stays bright.
+TEST_F(Window, NoColorShowsTheScreenInBlackGreyAndWhite) {
+    ::setenv("NO_COLOR", "1", 1);
+    WindowBackend window(options(1));
+    ::unsetenv("NO_COLOR");
+    EXPECT_TRUE(window.isMonochrome());
+    ScreenModel screen = everyCharacterScreen();
+    struct Case {
+        int column;
+        std::uint8_t attribute;
+        std::uint32_t glyph, background;
+    };
+    const Case cases[] = {
+        {1, makeAttribute(14, 1), 0x000000, 0xAAAAAA},
+        {2, makeAttribute(14, 0), 0xFFFFFF, 0x000000},
+        {3, makeAttribute(1, 0), 0xAAAAAA, 0x000000},
+        {4, makeAttribute(7, 4), 0x000000, 0xAAAAAA},
+    };
+    for (const Case& c : cases) screen.at(25, c.column) = Cell{'X', c.attribute};
+    screen.version += 1;
+    window.present(screen);
+    const RgbImage shown = window.windowPixels();
+    int colouredPixels = 0;
+    for (const std::uint32_t pixel : shown.pixels) {
+        colouredPixels += pixel == 0x000000 || pixel == 0xAAAAAA || pixel == 0xFFFFFF ? 0 : 1;
+    }
+    EXPECT_EQ(colouredPixels, 0);
+    const Glyph& x = window.font().glyphs['X'];
+    for (const Case& c : cases) {
+        for (int py = 0; py < 16; ++py) {
+            for (int px = 0; px < 8; ++px) {
+                const bool set = (x[py] & (0x80 >> px)) != 0;
+                const std::uint32_t got = shown.at((c.column - 1) * 8 + px, 24 * 16 + py);
+                ASSERT_EQ(got, set ? c.glyph : c.background) << "column " << c.column << " pixel " << px << "," << py;
+            }
+        }
+    }
+}
+
 TEST_F(Window, GrowsByWholeMultiplesWithEvenBorders) {
     WindowBackend window(options(2));
     const ScreenModel screen = everyCharacterScreen();

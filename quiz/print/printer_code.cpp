@@ -73,7 +73,8 @@ void printQuizzes(Quiz& quiz, const PrintRequest& request, const PrintList& list
         });
     }
     printSheets(quiz, request, list);
-    con.step(Location::PrinterFinish, [&] { con.printerFinish(); });
+    const std::string printout = std::to_string(request.quizCount) + (request.quizCount == 1 ? " quiz" : " quizzes");
+    con.step(Location::PrinterFinish, [&] { con.printerFinish(printout); });
     // Stored only once the sheets are out: a printer error that ends the program keeps the old code.
     if (choice.storeNewCode) con.step(Location::SettingsWrite, [&] { writeSettingsFile(con, choice.codeText); });
     con.endProgram();

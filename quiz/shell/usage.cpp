@@ -1,16 +1,18 @@
 #include "quiz/shell/usage.hpp"
 
+#include <cstring>
+
 #include "dist/version.hpp"
 
 namespace quiz {
 
 const std::string_view UsageText = R"(Usage: corvane [--window] [C] [S]
-       corvane --help | --version
+       corvane -h | --help | -V | --version
 
 A multiple-choice Bible quiz for one to three players, in a terminal of at least 80 x 25.
 
 Command tail: the letter C anywhere selects the monochrome colours, S anywhere turns sound on
-(tunes and falling notes; beeps always sound), for example "corvane s" or "corvane cs".
+(tunes and falling notes; beeps sound without it), for example "corvane s" or "corvane cs".
 --window opens the screen in a window of its own instead of the terminal; started without a
 terminal (from a desktop menu), corvane opens the window by itself.
 
@@ -31,8 +33,9 @@ Environment:
   CORVANE_PRINTER  where printouts go: a file, a printer device such as /dev/usb/lp0,
                    "|command" to pipe them to a command, for example "|lp -o raw", or a
                    path ending in .pdf for a PDF file on the system's paper (PAPERSIZE)
-  CORVANE_AUDIO    auto (the default: the sound device, silent without one), none, or
-                   wav:PATH to write the sound to a WAV file
+  CORVANE_AUDIO    auto (the default: the sound device; without one the beeps ring the
+                   terminal's bell), none (silence, the beeps too), or wav:PATH to write
+                   the sound to a WAV file
   NO_COLOR         when set and not empty, the screen is shown without colours
 
 Exit status: 0 after a normal end, 1 after an error report or a screen that reports missing
@@ -43,5 +46,13 @@ See corvane(6) and corvane-data(1).
 )";
 
 const std::string_view VersionText = "corvane 4.0 (Corvane and Tolvara " CORVANE_PACKAGE_VERSION ")\n";
+
+bool asksForHelp(int argc, char** argv) {
+    return argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
+}
+
+bool asksForVersion(int argc, char** argv) {
+    return argc == 2 && (std::strcmp(argv[1], "-V") == 0 || std::strcmp(argv[1], "--version") == 0);
+}
 
 }  // namespace quiz

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -177,6 +179,33 @@ TEST_F(PdfPrinterTest, EachPrintedPageIsASheetWithTheSameTextLineByLine) {
     ASSERT_EQ(layout.size(), 3u);
     EXPECT_NE(layout[0].find("Heading in bold"), std::string::npos);
     EXPECT_NE(layout[0].find("╔ ╩ ╦ ╠ ═ ╬"), std::string::npos) << layout[0];
+}
+
+// A quiz's pages are indented and its answer page is not: on paper the answer page keeps the quiz
+// pages' margin. The document's title names the program and the day.
+TEST_F(PdfPrinterTest, TheAnswerPageKeepsTheQuizPagesMarginAndTheDocumentHasATitle) {
+    std::string printout;
+    for (int line = 0; line < 66; ++line) printout += line % 2 == 0 ? "   Quiz line\r\n" : "     1. a question\r\n";
+    printout += "Answers for player  1\r\n 1) a Gen 1:1         2) b Ex 2:2\r\n";
+    const fs::path pdf = dir / "margins.pdf";
+    print(pdf, printout);
+    std::size_t pages = 0;
+    const std::vector<PdfWord> words = pdfWords(pdf, &pages);
+    ASSERT_EQ(pages, 2u);
+    std::array<double, 2> leftmostPt{1e9, 1e9};
+    for (const PdfWord& word : words) leftmostPt[word.page] = std::min(leftmostPt[word.page], word.xMinPt);
+    EXPECT_NEAR(leftmostPt[1], leftmostPt[0], 0.5);
+
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+    const std::string info = run("pdfinfo '" + pdf.string() + "'").out;
+    const std::size_t title = info.find("Title:");
+    ASSERT_NE(title, std::string::npos) << info;
+    const std::string titleLine = info.substr(title, info.find('\n', title) - title);
+    EXPECT_NE(titleLine.find(std::string(" corvane printout, ") + today), std::string::npos) << titleLine;
 }
 
 TEST_F(PdfPrinterTest, EachStyleHasItsFaceAndEachPitchItsWidth) {

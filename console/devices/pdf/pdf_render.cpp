@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -223,6 +224,31 @@ void drawRun(cairo_t* cr, const PrinterFont& font, const TextRun& run, double ba
     }
 }
 
+// Where the page's leftmost character is inked, in units from the carriage's left; -1 when the
+// page has none.
+int leftmostInkUnits(const PrintedPage& page) {
+    int leftmost = -1;
+    for (const PrintedLine& line : page.lines) {
+        for (const TextRun& run : line) {
+            const std::size_t first = run.text.find_first_not_of(U' ');
+            if (first == std::u32string::npos) continue;
+            const int units = run.startUnits + static_cast<int>(first) * run.pitchUnits;
+            if (leftmost < 0 || units < leftmost) leftmost = units;
+        }
+    }
+    return leftmost;
+}
+
+// "corvane printout, 2025-03-01": what a PDF reader shows in its title bar and a list of files.
+std::string documentTitle() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    return std::string("corvane printout, ") + date;
+}
+
 }  // namespace
 
 std::string printoutPdf(std::string_view printout, PaperSize paper) {
@@ -236,6 +262,7 @@ std::string printoutPdf(std::string_view printout, PaperSize paper) {
     std::string pdf;
     Owned<cairo_surface_t> surface(
         cairo_pdf_surface_create_for_stream(appendToString, &pdf, paper.widthPt, paper.heightPt));
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, documentTitle().c_str());
     Owned<cairo_t> cr(cairo_create(surface.get()));
     cairo_set_font_options(cr.get(), options.get());
     const double scale = std::min({1.0, paper.widthPt / PageWidthPt, paper.heightPt / PageHeightPt});
@@ -246,11 +273,20 @@ std::string printoutPdf(std::string_view printout, PaperSize paper) {
     cairo_scale(cr.get(), scale, scale);
     // Characters as tall as a line, so that box-drawing lines join from one line to the next.
     const double sizePt = LineHeightPt / font.heightEm;
+    // The quiz pages' text is indented and the answer page's starts at the carriage's left: on
+    // paper a page that reaches further left is moved in to the first page's margin, so the
+    // sheets of one printout line up.
+    const int marginUnits = pages.empty() ? -1 : leftmostInkUnits(pages.front());
     for (const PrintedPage& page : pages) {
+        const int leftmost = leftmostInkUnits(page);
+        const double shiftPt = leftmost >= 0 && leftmost < marginUnits ? (marginUnits - leftmost) * PointsPerUnit : 0;
+        cairo_save(cr.get());
+        cairo_translate(cr.get(), shiftPt, 0);
         for (std::size_t line = 0; line < page.lines.size(); ++line) {
             const double baselinePt = static_cast<double>(line) * LineHeightPt + font.ascentEm * sizePt;
             for (const TextRun& run : page.lines[line]) drawRun(cr.get(), font, run, baselinePt, sizePt);
         }
+        cairo_restore(cr.get());
         cairo_show_page(cr.get());
     }
     cairo_surface_finish(surface.get());

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "planner/calendar.hpp"
-#include "testing/planner_fixture.hpp"
 #include "planner/year_plan.hpp"
+#include "testing/planner_fixture.hpp"
 
 namespace planner {
 namespace {

@@ -1,9 +1,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "console/entry/program_main.hpp"
 #include "console/entry/user_files.hpp"
+#include "console/errors.hpp"
+#include "quiz/class/class_option.hpp"
+#include "quiz/class/class_server.hpp"
 #include "quiz/shell/startup.hpp"
 #include "quiz/shell/usage.hpp"
 
@@ -22,10 +28,23 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return std::fputs(quiz::UsageText.data(), stdout) < 0;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return std::fputs(quiz::VersionText.data(), stdout) < 0;
 
+    // The class listens before the screen is taken, so a port in use is one line on stderr.
+    std::unique_ptr<quiz::ClassServer> classServer;
+    try {
+        if (const std::optional<quiz::ListenPlace> place = quiz::takeClassOption(argc, argv))
+            classServer = std::make_unique<quiz::ClassServer>(*place);
+    } catch (const std::exception& refusal) {
+        std::fprintf(stderr, "corvane: %s\n", console::printableText(refusal.what()).c_str());
+        return console::ExitStatus::BadSetting;
+    }
+
     console::DeviceSettings settings;
     settings.soundName = "CORVANE_AUDIO";
     settings.sound = std::getenv(settings.soundName);
     settings.printer = console::DeviceSettings::Printer{std::getenv("CORVANE_PRINTER"), "corvane.prn"};
     settings.filesDirectory = [] { return console::filesDirectoryForThisRun(QuizFiles); };
-    return console::runProgram(argc, argv, settings, [](console::Console& con) { quiz::runQuiz(con); });
+    settings.keySource = classServer.get();
+    quiz::GameWatcher* watcher = classServer.get();
+    return console::runProgram(argc, argv, settings,
+                               [watcher](console::Console& con) { quiz::runQuiz(con, watcher); });
 }

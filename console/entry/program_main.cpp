@@ -72,6 +72,7 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
         }
         std::unique_ptr<Backend> backend = inWindow ? openWindow(name) : TerminalBackend::open();
         printer->waitThrough(backend->deviceWait());
+        backend->attachKeySource(settings.keySource);
         {
             Console console({*backend, *sound, *printer}, filesDirectory, commandTailFromArgs(argc, argv));
             try {
@@ -89,6 +90,7 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
             }
         }
         printer->waitThrough(nullptr);
+        backend->attachKeySource(nullptr);
         // Puts the terminal back, or closes the window.
         backend.reset();
         if (const std::string why = sound->failure(); !why.empty())

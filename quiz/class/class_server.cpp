@@ -247,8 +247,9 @@ private:
         player_ = player;
         refusal_.clear();
         joinTimer_.cancel();
-        reply(joinedMessage(player, token));
+        // The roster first: whoever learns of the join has it already.
         server_.rosterChanged();
+        reply(joinedMessage(player, token));
     }
 
     void writeNext() {
@@ -580,7 +581,7 @@ void ClassServer::publish(const GameNews& news) {
     asio::post(s.io, [impl = impl_.get(), news, serial]() mutable { impl->onNews(std::move(news), serial); });
 }
 
-std::array<std::string, 3> ClassServer::joinScreen(Quiz& quiz) {
+std::string ClassServer::openJoining(Quiz& quiz) {
     std::random_device device;
     const std::string code = std::to_string(1000 + device() % 9000);
     {
@@ -588,6 +589,11 @@ std::array<std::string, 3> ClassServer::joinScreen(Quiz& quiz) {
         impl_->code = code;
     }
     publishNews(quiz, newsOfGame(quiz, GameWait::Joining));
+    return code;
+}
+
+std::array<std::string, 3> ClassServer::joinScreen(Quiz& quiz) {
+    const std::string code = openJoining(quiz);
     const std::array<std::string, 3> names = showJoinScreen(quiz, address(), code, [this] { return roster(); });
     publishNews(quiz, newsOfGame(quiz, GameWait::Nothing));
     return names;
@@ -596,11 +602,6 @@ std::array<std::string, 3> ClassServer::joinScreen(Quiz& quiz) {
 ClassServer::Roster ClassServer::roster() const {
     std::lock_guard guard(impl_->lock);
     return impl_->rosterShown;
-}
-
-std::string ClassServer::joinCode() const {
-    std::lock_guard guard(impl_->lock);
-    return impl_->code;
 }
 
 }  // namespace quiz

@@ -44,8 +44,8 @@ public:
         std::array<int, 3> devices{};
     };
     Roster roster() const;
-    // The code of this game's join screen; empty before it.
-    std::string joinCode() const;
+    // Draws this game's join code and lets the devices join; the join screen begins with it.
+    std::string openJoining(Quiz& quiz);
 
     struct Impl;
 

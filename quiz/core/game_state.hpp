@@ -68,7 +68,7 @@ struct Quiz {
     // A class's devices, when the quiz is played from them too; null otherwise.
     GameWatcher* watcher = nullptr;
     // What was last published to the watcher.
-    GameNews news;
+    GameNews news{};
 };
 
 }  // namespace quiz

@@ -55,9 +55,7 @@ public:
 
 protected:
     bool sourceHasKey() { return keySource_ != nullptr && keySource_->hasKey(); }
-    std::optional<KeyPress> takeSourceKey() {
-        return keySource_ != nullptr ? keySource_->takeKey() : std::nullopt;
-    }
+    std::optional<KeyPress> takeSourceKey() { return keySource_ != nullptr ? keySource_->takeKey() : std::nullopt; }
     int sourceFd() const { return keySource_ != nullptr ? keySource_->wakeFd() : -1; }
 
     KeySource* keySource_ = nullptr;

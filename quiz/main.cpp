@@ -45,6 +45,5 @@ int main(int argc, char** argv) {
     settings.filesDirectory = [] { return console::filesDirectoryForThisRun(QuizFiles); };
     settings.keySource = classServer.get();
     quiz::GameWatcher* watcher = classServer.get();
-    return console::runProgram(argc, argv, settings,
-                               [watcher](console::Console& con) { quiz::runQuiz(con, watcher); });
+    return console::runProgram(argc, argv, settings, [watcher](console::Console& con) { quiz::runQuiz(con, watcher); });
 }

@@ -36,7 +36,8 @@ std::string deviceName(std::string_view utf8) {
 }
 
 std::optional<console::KeyPress> deviceKey(std::string_view name) {
-    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'd') return console::characterKey(static_cast<unsigned char>(name[0]));
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'd')
+        return console::characterKey(static_cast<unsigned char>(name[0]));
     if (name == "enter") return console::characterKey('\r');
     return std::nullopt;
 }

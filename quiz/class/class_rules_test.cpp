@@ -12,10 +12,10 @@ TEST(ClassRules, NamesFromDevicesBecomePrintableCodePage437) {
     } cases[] = {
         {"Anna", "Anna"},
         {"  ", "  "},
-        {"J\xC3\xBCrgen", "J\x81rgen"},                  // u-umlaut has a glyph
-        {"Ma\x1B[31mria", "Ma[31mria"},                  // no escape reaches the screen
-        {"Zo\xE2\x80\x8B\xC3", "Zo"},                    // no glyph, and a cut sequence
-        {"\xF0\x9F\x98\x80Li", "Li"},                    // no emoji
+        {"J\xC3\xBCrgen", "J\x81rgen"},                 // u-umlaut has a glyph
+        {"Ma\x1B[31mria", "Ma[31mria"},                 // no escape reaches the screen
+        {"Zo\xE2\x80\x8B\xC3", "Zo"},                   // no glyph, and a cut sequence
+        {"\xF0\x9F\x98\x80Li", "Li"},                   // no emoji
         {"Bartholomew the Younger", "Bartholomew th"},  // cut to 14
         {"a\x7F\xFF", "a"},
     };
@@ -31,9 +31,9 @@ TEST(ClassRules, OnlyTheTurnPlayersDeviceMayPressAndOnlyWhatTheWaitTakes) {
         console::KeyPress key;
         bool allowed;
     } cases[] = {
-        {2, console::characterKey('a'), true}, {2, console::characterKey('b'), true},
-        {1, console::characterKey('a'), false}, {3, console::characterKey('a'), false},
-        {0, console::characterKey('a'), false}, {2, console::characterKey('c'), false},
+        {2, console::characterKey('a'), true},   {2, console::characterKey('b'), true},
+        {1, console::characterKey('a'), false},  {3, console::characterKey('a'), false},
+        {0, console::characterKey('a'), false},  {2, console::characterKey('c'), false},
         {2, console::characterKey('\r'), false},
     };
     for (const auto& c : cases) EXPECT_EQ(mayPress(news, c.player, c.key), c.allowed) << c.player << c.key.code;
@@ -53,8 +53,8 @@ TEST(ClassRules, TheWayToACellGoesTheShortWayRound) {
         int from, to;
         console::KeyPress first;
     } cases[] = {
-        {1, 1, enter}, {1, 6, down}, {1, 11, down}, {1, 16, up}, {16, 1, down},
-        {1, 2, right}, {1, 3, right}, {1, 4, left}, {1, 5, left}, {5, 1, right}, {7, 19, down},
+        {1, 1, enter}, {1, 6, down}, {1, 11, down}, {1, 16, up},   {16, 1, down}, {1, 2, right},
+        {1, 3, right}, {1, 4, left}, {1, 5, left},  {5, 1, right}, {7, 19, down},
     };
     for (const auto& c : cases) EXPECT_EQ(stepTowards(c.from, c.to), c.first) << c.from << " to " << c.to;
 }

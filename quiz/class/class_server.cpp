@@ -124,7 +124,7 @@ public:
         : server_(server), ws_(std::move(socket)), remote_(std::move(remote)), joinTimer_(server.io) {}
     ~DeviceSession() { --server_.connections; }
 
-    void start(http::request<http::string_body> request) {
+    void start(const http::request<http::string_body>& request) {
         ++server_.connections;
         ws_.set_option(websocket::stream_base::timeout{RequestTimeout, IdleTimeout, true});
         ws_.read_message_max(MaxDeviceMessageBytes);
@@ -336,7 +336,7 @@ private:
 
     void handle() {
         http::request<http::string_body> request = parser_->release();
-        if (websocket::is_upgrade(request)) return upgrade(std::move(request));
+        if (websocket::is_upgrade(request)) return upgrade(request);
         const std::string_view target(request.target().data(), request.target().size());
         const PageFile* file = nullptr;
         for (const PageFile& candidate : PageFiles) {
@@ -351,7 +351,7 @@ private:
         response->set("Referrer-Policy", "no-referrer");
         if (request.method() != http::verb::get || file == nullptr) {
             response->result(request.method() != http::verb::get ? http::status::method_not_allowed
-                                                                  : http::status::not_found);
+                                                                 : http::status::not_found);
             response->set(http::field::content_type, "text/plain; charset=utf-8");
             response->body() = "Not here.\n";
         } else {
@@ -369,7 +369,7 @@ private:
 
     // Only this page's own script may open a device's connection: a page elsewhere that the
     // phone has open sends its own origin and is turned away.
-    void upgrade(http::request<http::string_body> request) {
+    void upgrade(const http::request<http::string_body>& request) {
         const std::string host(request[http::field::host]);
         const std::string origin(request[http::field::origin]);
         const bool sameOrigin = origin.empty() || origin == "http://" + host;
@@ -382,15 +382,15 @@ private:
             response->set(http::field::content_type, "text/plain; charset=utf-8");
             response->body() = open >= MaxDevices ? "Too many devices.\n" : "Not here.\n";
             response->prepare_payload();
-            http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code, std::size_t) {
-                self->shutDown();
-            });
+            http::async_write(
+                stream_, *response,
+                [self = shared_from_this(), response](beast::error_code, std::size_t) { self->shutDown(); });
             return;
         }
         beast::error_code ignored;
         const auto remote = stream_.socket().remote_endpoint(ignored).address().to_string();
         stream_.expires_never();
-        std::make_shared<DeviceSession>(server_, stream_.release_socket(), remote)->start(std::move(request));
+        std::make_shared<DeviceSession>(server_, stream_.release_socket(), remote)->start(request);
     }
 
     void shutDown() {
@@ -410,7 +410,8 @@ ClassServer::Impl::Impl(const ListenPlace& place) {
     wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) throw std::runtime_error("cannot make an eventfd");
     beast::error_code error;
-    const auto host = place.address.empty() ? asio::ip::address_v4::any() : asio::ip::make_address_v4(place.address, error);
+    const auto host =
+        place.address.empty() ? asio::ip::address_v4::any() : asio::ip::make_address_v4(place.address, error);
     if (error) throw std::runtime_error("--class: " + place.address + " is not an IPv4 address");
     const tcp::endpoint endpoint(host, place.port);
     acceptor.open(endpoint.protocol(), error);
@@ -505,9 +506,8 @@ void ClassServer::Impl::rosterChanged() {
     broadcast();
     // Addresses that have nothing left to remember go, so their table stays small.
     const std::int64_t now = steadyMs();
-    if (attempts.size() > MaxAddressesRemembered) std::erase_if(attempts, [now](const auto& entry) {
-            return entry.second.forgotten(now);
-        });
+    if (attempts.size() > MaxAddressesRemembered)
+        std::erase_if(attempts, [now](const auto& entry) { return entry.second.forgotten(now); });
 }
 
 void ClassServer::Impl::broadcast() {
@@ -578,12 +578,12 @@ void ClassServer::publish(const GameNews& news) {
     Impl& s = *impl_;
     const unsigned serial = ++s.currentSerial;
     s.currentWait = news.wait;
-    asio::post(s.io, [impl = impl_.get(), news, serial]() mutable { impl->onNews(std::move(news), serial); });
+    asio::post(s.io, [impl = impl_.get(), fresh = news, serial]() mutable { impl->onNews(std::move(fresh), serial); });
 }
 
 std::string ClassServer::openJoining(Quiz& quiz) {
     std::random_device device;
-    const std::string code = std::to_string(1000 + device() % 9000);
+    std::string code = std::to_string(1000 + device() % 9000);
     {
         std::lock_guard guard(impl_->lock);
         impl_->code = code;
@@ -594,7 +594,7 @@ std::string ClassServer::openJoining(Quiz& quiz) {
 
 std::array<std::string, 3> ClassServer::joinScreen(Quiz& quiz) {
     const std::string code = openJoining(quiz);
-    const std::array<std::string, 3> names = showJoinScreen(quiz, address(), code, [this] { return roster(); });
+    std::array<std::string, 3> names = showJoinScreen(quiz, address(), code, [this] { return roster(); });
     publishNews(quiz, newsOfGame(quiz, GameWait::Nothing));
     return names;
 }

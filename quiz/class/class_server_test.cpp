@@ -250,9 +250,14 @@ TEST_F(ClassServerTest, ABadMessageClosesOnlyItsOwnConnection) {
     Device good(server.port());
     ASSERT_TRUE(good.join(code, 1, "Anna"));
     const std::string oversized = R"({"t":"key","key":")" + std::string(1100, 'a') + R"("})";
-    const std::vector<std::string> bad = {oversized, "{not json", R"({"t":"dance"})", R"({"t":"key","key":"z"})",
-                                          R"({"t":"cell","cell":21})", R"(["t","key"])",
-                                          R"({"t":"key","key":"a","extra":1})", R"({"t":"key","key":{"a":1}})"};
+    const std::vector<std::string> bad = {oversized,
+                                          "{not json",
+                                          R"({"t":"dance"})",
+                                          R"({"t":"key","key":"z"})",
+                                          R"({"t":"cell","cell":21})",
+                                          R"(["t","key"])",
+                                          R"({"t":"key","key":"a","extra":1})",
+                                          R"({"t":"key","key":{"a":1}})"};
     for (const std::string& message : bad) {
         Device device(server.port());
         device.send(message);

@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
     std::vector<console::KeyPress> script(game.backend.taken.begin(),
                                           game.backend.taken.begin() + static_cast<std::ptrdiff_t>(lobbyStart));
     for (int p = 0; p < 3; ++p) {
-        for (char c : joinedNames[static_cast<std::size_t>(p)]) script.push_back(console::characterKey(static_cast<unsigned char>(c)));
+        for (char c : joinedNames[static_cast<std::size_t>(p)])
+            script.push_back(console::characterKey(static_cast<unsigned char>(c)));
         script.push_back(console::characterKey('\r'));
     }
     const std::size_t keyboardStart = script.size();

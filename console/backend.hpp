@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "console/key_source.hpp"
 #include "console/keys.hpp"
 #include "console/screen_model.hpp"
 
@@ -50,6 +51,16 @@ public:
     virtual int startRow() { return 1; }
     // Null when a device may sleep on its own, as it may beside a terminal.
     virtual DeviceWait* deviceWait() { return nullptr; }
+    // Keys from elsewhere (null: none), taken after this backend's own and waited for in the
+    // same wait. The source outlives the backend's use of it.
+    virtual void attachKeySource(KeySource* source) { keySource_ = source; }
+
+protected:
+    bool sourceHasKey() { return keySource_ != nullptr && keySource_->hasKey(); }
+    std::optional<KeyPress> takeSourceKey() { return keySource_ != nullptr ? keySource_->takeKey() : std::nullopt; }
+    int sourceFd() const { return keySource_ != nullptr ? keySource_->wakeFd() : -1; }
+
+    KeySource* keySource_ = nullptr;
 };
 
 }  // namespace console

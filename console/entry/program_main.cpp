@@ -183,6 +183,7 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
         std::string printout;
         std::unique_ptr<Backend> backend = openScreen(screen, name);
         printer.waitThrough(backend->deviceWait());
+        backend->attachKeySource(settings.keySource);
         {
             Console console({*backend, *sound, printer}, filesDirectory, commandTailFromArgs(argc, argv));
             try {
@@ -201,6 +202,7 @@ int runProgram(int argc, char** argv, const DeviceSettings& settings, const std:
             printout = console.finishedPrintout();
         }
         printer.waitThrough(nullptr);
+        backend->attachKeySource(nullptr);
         // Puts the terminal back, or closes the window.
         backend.reset();
         if (const std::string why = sound->failure(); !why.empty())

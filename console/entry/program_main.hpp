@@ -28,6 +28,8 @@ struct DeviceSettings {
     // settings above are taken, as choosing may make the per-user directory, and a refused
     // setting leaves nothing made. A std::exception from it is a line on stderr and status 2.
     std::function<std::filesystem::path()> filesDirectory;
+    // Keys from elsewhere beside the keyboard (a class's devices); null: the keyboard alone.
+    KeySource* keySource = nullptr;
 };
 
 // Runs `program` on the terminal, or in a window (see wantsWindow), with the sound output and

@@ -1,6 +1,9 @@
 #include "console/headless/headless.hpp"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "console/cp437.hpp"
@@ -43,7 +46,7 @@ void HeadlessBackend::releaseTimed() {
 bool HeadlessBackend::waitForKey(std::int64_t timeoutMs) {
     if (timeoutMs < 0 && scriptEmpty() && onIdle && idleCalls_++ < MaxIdleCalls) onIdle();
     releaseTimed();
-    if (!queue_.empty()) return true;
+    if (!queue_.empty() || sourceHasKey()) return true;
     if (!script_.empty()) {
         KeyGroup& next = script_.front();
         if (next.atMs) {
@@ -61,14 +64,26 @@ bool HeadlessBackend::waitForKey(std::int64_t timeoutMs) {
         script_.pop_front();
         return true;
     }
+    if (timeoutMs < 0 && keySource_ != nullptr) return waitForSourceKey();
     if (timeoutMs < 0) throw ScriptExhausted();
     nowMs_ += timeoutMs;
     return false;
 }
 
+// The script has run out but keys may still come from elsewhere: a real wait, in the kernel,
+// with the virtual clock standing still.
+bool HeadlessBackend::waitForSourceKey() {
+    pollfd wake{keySource_->wakeFd(), POLLIN, 0};
+    while (!sourceHasKey()) {
+        if (::poll(&wake, 1, -1) < 0 && errno != EINTR) throw std::runtime_error("cannot wait for a key source");
+        if ((wake.revents & POLLIN) != 0) keySource_->clearWake();
+    }
+    return true;
+}
+
 std::optional<KeyPress> HeadlessBackend::takeKey() {
     releaseTimed();
-    if (queue_.empty()) return std::nullopt;
+    if (queue_.empty()) return takeSourceKey();
     KeyPress key = queue_.front();
     queue_.pop_front();
     return key;

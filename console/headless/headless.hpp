@@ -49,7 +49,8 @@ public:
     // Called on each present(), for tests that watch a screen go by.
     std::function<void(const ScreenModel&)> onPresent;
     // Called when the program blocks for a key and the script is empty, so a test can play by
-    // looking at the screen; the program fails with ScriptExhausted if it adds no key.
+    // looking at the screen; the program fails with ScriptExhausted if it adds no key, unless a
+    // key source is attached: then the wait blocks for the source's next key.
     std::function<void()> onIdle;
 
     void present(const ScreenModel& screen) override;
@@ -63,6 +64,7 @@ public:
 
 private:
     void releaseTimed();
+    bool waitForSourceKey();
     // A test that keeps typing into a screen it does not expect would otherwise never end.
     static constexpr int MaxIdleCalls = 5000;
     int idleCalls_ = 0;

@@ -74,6 +74,8 @@ struct TerminalBackend::State {
     bool modesSet = false;
     bool signalsInstalled = false;
     int wakeReadFd = -1;
+    // Keys from elsewhere (a player's device): its descriptor is watched beside the terminal's.
+    KeySource* keySource = nullptr;
     bool restored = false;
 
     KeyDecoder decoder;
@@ -231,14 +233,17 @@ void decodeUnread(State& s) {
 // Waits up to timeoutMs (-1: no limit) for input or a signal's wake-up, reading nothing; true when
 // the terminal has input.
 bool awaitInput(State& s, int timeoutMs) {
-    pollfd fds[2] = {{s.inputFd, POLLIN, 0}, {s.wakeReadFd, POLLIN, 0}};
-    const nfds_t count = s.wakeReadFd >= 0 ? 2 : 1;
-    const int ready = ::poll(fds, count, timeoutMs);
+    // Unused places hold -1, which poll skips.
+    pollfd fds[3] = {{s.inputFd, POLLIN, 0},
+                     {s.wakeReadFd, POLLIN, 0},
+                     {s.keySource != nullptr ? s.keySource->wakeFd() : -1, POLLIN, 0}};
+    const int ready = ::poll(fds, 3, timeoutMs);
     if (ready < 0) {
         if (errno == EINTR) return false;
         throw std::runtime_error(std::string("cannot wait for the terminal: ") + std::strerror(errno));
     }
-    if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+    if ((fds[2].revents & POLLIN) != 0) s.keySource->clearWake();
+    if ((fds[1].revents & POLLIN) != 0) {
         char drain[64];
         while (::read(s.wakeReadFd, drain, sizeof drain) > 0) {
         }
@@ -471,7 +476,7 @@ bool TerminalBackend::waitForKey(std::int64_t timeoutMs) {
     pumpInput(s, 0);
     for (;;) {
         settleEscape(s);
-        if (s.decoder.hasKey()) return true;
+        if (s.decoder.hasKey() || sourceHasKey()) return true;
         const std::int64_t now = monotonicNowMs();
         std::int64_t wait = -1;
         if (deadline >= 0) {
@@ -504,8 +509,13 @@ std::optional<KeyPress> TerminalBackend::takeKey() {
     State& s = *state_;
     if (!s.decoder.hasKey()) pumpInput(s, 0);
     settleEscape(s);
-    if (!s.decoder.hasKey()) return std::nullopt;
+    if (!s.decoder.hasKey()) return takeSourceKey();
     return s.decoder.takeKey();
+}
+
+void TerminalBackend::attachKeySource(KeySource* source) {
+    Backend::attachKeySource(source);
+    state_->keySource = source;
 }
 
 bool TerminalBackend::sleepMs(std::int64_t ms) { return waitForKey(std::max<std::int64_t>(0, ms)); }

@@ -44,6 +44,7 @@ public:
     bool isMonochrome() override;
     void bell() override;
     int startRow() override;
+    void attachKeySource(KeySource* source) override;
 
     // Puts the terminal back (modes, colours, cursor below the last screen); the destructor does
     // it too. Later calls do nothing.

@@ -33,6 +33,42 @@ int scaleForDisplay() {
     return startScale(usable.w, usable.h);
 }
 
+// SDL's wait takes no descriptor of ours: while a key source is attached, a thread sleeps on its
+// descriptor and wakes SDL's wait with an event each time keys may have come.
+class KeySourceWatch {
+public:
+    explicit KeySourceWatch(KeySource& source) : stop_(::eventfd(0, EFD_CLOEXEC)) {
+        if (stop_ < 0) throw std::runtime_error("cannot make an eventfd");
+        thread_ = std::thread([&source, stop = stop_] {
+            pollfd set[2] = {{source.wakeFd(), POLLIN, 0}, {stop, POLLIN, 0}};
+            for (;;) {
+                if (::poll(set, 2, -1) < 0) {
+                    if (errno == EINTR) continue;
+                    return;
+                }
+                if ((set[1].revents & POLLIN) != 0) return;
+                if ((set[0].revents & POLLIN) == 0) continue;
+                source.clearWake();
+                SDL_Event wake{};
+                wake.type = SDL_USEREVENT;
+                SDL_PushEvent(&wake);
+            }
+        });
+    }
+    ~KeySourceWatch() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(stop_, &one, sizeof one);
+        thread_.join();
+        ::close(stop_);
+    }
+    KeySourceWatch(const KeySourceWatch&) = delete;
+    KeySourceWatch& operator=(const KeySourceWatch&) = delete;
+
+private:
+    int stop_;
+    std::thread thread_;
+};
+
 }  // namespace
 
 struct WindowBackend::State {
@@ -52,8 +88,11 @@ struct WindowBackend::State {
     bool closed = false;
     bool monochrome = false;
     SdlKeyAssembler keys;
+    std::unique_ptr<KeySourceWatch> sourceWatch;
 
     ~State() {
+        // Its thread pushes SDL events: it stops before SDL does.
+        sourceWatch.reset();
         if (source != nullptr) SDL_FreeSurface(source);
         if (window != nullptr) SDL_DestroyWindow(window);
         // SDL's X backend wakes its waits with a message sent to the window over a second
@@ -252,7 +291,7 @@ bool WindowBackend::waitForKey(std::int64_t timeoutMs) {
     pump(s, 0);
     for (;;) {
         endIfClosed(s);
-        if (!s.keys.empty()) return true;
+        if (!s.keys.empty() || sourceHasKey()) return true;
         const std::int64_t now = steadyNowMs();
         if (deadline >= 0 && now >= deadline) return false;
         pump(s, waitLimit(s, now, deadline));
@@ -263,7 +302,15 @@ std::optional<KeyPress> WindowBackend::takeKey() {
     State& s = *state_;
     pump(s, 0);
     endIfClosed(s);
-    return s.keys.take();
+    if (auto key = s.keys.take()) return key;
+    return takeSourceKey();
+}
+
+void WindowBackend::attachKeySource(KeySource* source) {
+    State& s = *state_;
+    s.sourceWatch.reset();
+    Backend::attachKeySource(source);
+    if (source != nullptr) s.sourceWatch = std::make_unique<KeySourceWatch>(*source);
 }
 
 bool WindowBackend::sleepMs(std::int64_t ms) { return waitForKey(std::max<std::int64_t>(0, ms)); }

@@ -40,6 +40,7 @@ public:
     bool isMonochrome() override;
     void bell() override;
     DeviceWait* deviceWait() override { return this; }
+    void attachKeySource(KeySource* source) override;
     // Goes on drawing meanwhile; ends the program (ProgramExit) once the window was closed.
     bool waitForReadable(std::span<const int> fds, std::int64_t timeoutMs) override;
 

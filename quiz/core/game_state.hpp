@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "quiz/core/game_news.hpp"
 #include "quiz/core/question_record.hpp"
 
 namespace console {
@@ -64,6 +65,10 @@ struct GameState {
 struct Quiz {
     console::Console& con;
     GameState game;
+    // A class's devices, when the quiz is played from them too; null otherwise.
+    GameWatcher* watcher = nullptr;
+    // What was last published to the watcher.
+    GameNews news{};
 };
 
 }  // namespace quiz

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "console/console.hpp"
 #include "quiz/bank/category_files.hpp"
@@ -91,6 +92,11 @@ struct QuestionScreen {
     std::string takeAnswer() {
         int highlighted = 1;
         drawHighlight(highlighted);
+        GameNews news = newsOfGame(quiz, GameWait::Answer);
+        news.turnPlayer = quiz.game.currentPlayer;
+        news.question = quiz.game.currentQuestion;
+        for (char letter = 'a'; letter <= 'd'; ++letter) news.keys.push_back(console::characterKey(letter));
+        publishNews(quiz, news);
         std::string key;
         for (;;) {
             key = con().waitKey();
@@ -108,6 +114,9 @@ struct QuestionScreen {
             if (given) break;
         }
         for (int choice = 1; choice <= 4; ++choice) drawPlainChoice(choice);
+        news.wait = GameWait::Nothing;
+        news.keys.clear();
+        publishNews(quiz, std::move(news));
         return key;
     }
 
@@ -209,10 +218,20 @@ void askQuestion(Quiz& quiz) {
     screen.showReference();
     con.checkPoint();
 
+    const int answeredBy = game.currentPlayer;
     endTurn(quiz, right);
 
     con.color(PlainColour, game.colours.backgroundColour);
     con.printAt(24, 27, "Press any key to continue.");
+    // The player who answered goes on from their device.
+    GameNews news = newsOfGame(quiz, GameWait::Continue);
+    news.turnPlayer = answeredBy;
+    news.question = game.currentQuestion;
+    news.answered = true;
+    news.right = right;
+    news.chosenKey = key;
+    news.keys = {console::characterKey('\r')};
+    publishNews(quiz, std::move(news));
     con.waitKey();
 }
 

@@ -37,6 +37,7 @@ void endTurn(Quiz& quiz, bool answeredRight) {
 
     const int limit = sessionLimitFor(game.playerCount);
     if (limit == 0 || game.questionCount != limit) return;
+    publishNews(quiz, newsOfGame(quiz, GameWait::Nothing));
     con.color(PlainColour, game.colours.backgroundColour);
     con.clear();
     con.locate(1, 1);

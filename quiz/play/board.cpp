@@ -1,6 +1,7 @@
 #include "quiz/play/board.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.hpp"
@@ -184,14 +185,29 @@ struct Board {
         }
     }
 
+    // A device picks a cell with the keys a player would press: the arrows, then Enter.
+    void publishBoard() {
+        GameNews news = newsOfGame(quiz, GameWait::Board);
+        news.turnPlayer = quiz.game.currentPlayer;
+        news.roundNumber = state.roundNumber;
+        news.boardCursor = state.boardCursor;
+        news.cellUsed = state.cellUsed;
+        news.keys = {console::extendedKey(console::ScanCode::Up), console::extendedKey(console::ScanCode::Down),
+                     console::extendedKey(console::ScanCode::Left), console::extendedKey(console::ScanCode::Right),
+                     console::characterKey('\r')};
+        publishNews(quiz, std::move(news));
+    }
+
     // The handlers do the work; the board only sleeps until one of them has acted.
     void waitForMove() {
         switchTraps(true);
         con().color(PlainColour, background());
         con().printAt(24, 21, "F2:  Get new round.       Esc:  Quit");
         con().discardKeys(KeyAheadDiscards);
+        publishBoard();
         con().waitWhile([this] { return state.waitingForMove; });
         switchTraps(false);
+        publishNews(quiz, newsOfGame(quiz, GameWait::Nothing));
     }
 
     void askChosenQuestion() {

@@ -97,6 +97,7 @@ void showResultsSummary(Quiz& quiz) {
 void endGame(Quiz& quiz) {
     switchBoardTrapsOff(quiz.con);
     quiz.con.clear();
+    publishNews(quiz, newsOfGame(quiz, GameWait::End));
     if (quiz.game.gameMode == GameMode::Automatic)
         showResultsSummary(quiz);
     else

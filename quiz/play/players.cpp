@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "console/console.hpp"
@@ -47,13 +49,9 @@ void clearNamePrompt(console::Console& con) {
     con.print(std::string(73, ' '));
 }
 
-}  // namespace
-
-void setUpPlayers(Quiz& quiz) {
+void typeNames(Quiz& quiz) {
     console::Console& con = quiz.con;
     GameState& game = quiz.game;
-    game.playerCount = static_cast<std::int16_t>(askPlayerCount(quiz));
-
     drawScreenFrame(quiz);
     con.color(game.colours.textColour, game.colours.backgroundColour);
     askName(con, "Player one - enter your first name: ", game.playerName[0]);
@@ -64,6 +62,27 @@ void setUpPlayers(Quiz& quiz) {
     if (game.playerCount == 3) {
         clearNamePrompt(con);
         askName(con, "Player three - enter your first name? ", game.playerName[2]);
+    }
+}
+
+}  // namespace
+
+void setUpPlayers(Quiz& quiz) {
+    console::Console& con = quiz.con;
+    GameState& game = quiz.game;
+    game.playerCount = static_cast<std::int16_t>(askPlayerCount(quiz));
+
+    // A class's players join from their devices and bring their names; without a device for
+    // every player the names are typed as always.
+    std::array<std::string, 3> joined{};
+    if (quiz.watcher != nullptr) joined = quiz.watcher->joinScreen(quiz);
+    const auto count = static_cast<std::size_t>(game.playerCount);
+    if (std::all_of(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(count),
+                    [](const std::string& name) { return !name.empty(); })) {
+        for (std::size_t i = 0; i < count; ++i) game.playerName[i] = joined[i].substr(0, NameLength);
+    } else {
+        publishNews(quiz, newsOfGame(quiz, GameWait::Nothing));
+        typeNames(quiz);
     }
     game.currentPlayerName = game.playerName[0];
 

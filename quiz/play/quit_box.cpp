@@ -1,5 +1,6 @@
 #include <array>
 #include <string>
+#include <utility>
 
 #include "console/console.hpp"
 #include "quiz/play/game_play.hpp"
@@ -48,6 +49,9 @@ void confirmQuit(Quiz& quiz) {
     console::Console& con = quiz.con;
     const ColourScheme& colours = quiz.game.colours;
     con.keyOff(EscTrap);
+    // The devices wait while the box is open, and go on with what they had once it closes.
+    GameNews before = quiz.news;
+    publishNews(quiz, newsOfGame(quiz, GameWait::QuitBox));
     con.discardKeys(10);
     const SavedCells saved = saveCells(con);
 
@@ -65,6 +69,7 @@ void confirmQuit(Quiz& quiz) {
 
     restoreCells(con, saved, colours.backgroundColour);
     con.color(colours.textColour, colours.backgroundColour);
+    publishNews(quiz, std::move(before));
     con.keyOn(EscTrap);
 }
 

@@ -50,8 +50,8 @@ void showGameMenu(Quiz& quiz) {
     setUpPlayers(quiz);
 }
 
-void runQuiz(console::Console& con) {
-    Quiz quiz{con, GameState{}};
+void runQuiz(console::Console& con, GameWatcher* watcher) {
+    Quiz quiz{con, GameState{}, watcher, GameNews{}};
     con.setTextMode();
     // Background music for the whole run: tunes never hold up the screens.
     con.play("MB");

@@ -11,8 +11,9 @@ namespace quiz {
 // the title goes to quizErrorHandler: a printer fault waits for a key and repeats the step that
 // failed; anything else is reported with its number and place and ends the run.
 //
-// The whole quiz program, from start-up to its end (which throws console::ProgramExit).
-void runQuiz(console::Console& con);
+// The whole quiz program, from start-up to its end (which throws console::ProgramExit); `watcher`
+// is a class's devices, when the game is played from them too.
+void runQuiz(console::Console& con, GameWatcher* watcher = nullptr);
 // The game-option menu; goes on to the chosen option and does not return.
 void showGameMenu(Quiz& quiz);
 

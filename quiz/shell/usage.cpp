@@ -6,7 +6,7 @@
 
 namespace quiz {
 
-const std::string_view UsageText = R"(Usage: corvane [--window] [C] [S]
+const std::string_view UsageText = R"(Usage: corvane [--window] [--class[=[ADDRESS:]PORT]] [C] [S]
        corvane -h | --help | -V | --version
 
 A multiple-choice Bible quiz for one to three players, in a terminal of at least 80 x 25.
@@ -15,6 +15,10 @@ Command tail: the letter C anywhere selects the monochrome colours, S anywhere t
 (tunes and falling notes; beeps sound without it), for example "corvane s" or "corvane cs".
 --window opens the screen in a window of its own instead of the terminal; started without a
 terminal (from a desktop menu), corvane opens the window by itself.
+--class plays as a class: the players answer from their phones or laptops too, on a page served
+on the local network while corvane runs (port 8437 on every address unless --class=PORT or
+--class=ADDRESS:PORT says otherwise). The join screen shows the address, its QR code and a join
+code; anyone on the network who sees the code can join.
 
 Keys:
   menu          1 manual game (board), 2 automatic game, 3 printed quizzes

@@ -1,7 +1,8 @@
 // Pictures of the real programs for the README, and the desktop icons, drawn by the renderer the
 // window uses. The programs run on the headless devices with scripted keys until they wait for a
 // key the script lacks; the screen they show then is the picture.
-//   screenshots pictures DATA_DIR OUT_DIR   title.png, board.png, question.png, day.png, reader.png
+//   screenshots pictures DATA_DIR OUT_DIR   title.png, board.png, question.png,
+//                                           class-join.png, day.png, reader.png
 //   screenshots icons OUT_DIR               corvane-N.png and tolvara-N.png, N = 16, 32, 64, 128
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include "console/window/font.hpp"
 #include "console/window/png.hpp"
 #include "console/window/raster.hpp"
+#include "quiz/class/class_server.hpp"
+#include "quiz/shell/startup.hpp"
 #include "tools/screenshots/icons.hpp"
 #include "tools/screenshots/program_runs.hpp"
 
@@ -52,6 +55,20 @@ std::vector<Scene> scenes() {
               keys.press(console::characterKey('\r'));
           },
           runQuizProgram, PictureDay}},
+        // The join screen of a class of three, served on the loopback here (its port is the
+        // system's choice, its code drawn afresh).
+        {"class-join.png",
+         {QuizFiles,
+          [](HeadlessBackend& keys) {
+              keys.type(" ");
+              keys.type("1");
+              keys.type("3");
+          },
+          [](console::Console& con) {
+              quiz::ClassServer server(quiz::ListenPlace{"127.0.0.1", 0});
+              quiz::runQuiz(con, &server);
+          },
+          PictureDay}},
         {"day.png", {PlannerFiles, [](HeadlessBackend&) {}, runPlannerProgram, PictureDay}},
         {"reader.png",
          {PlannerFiles, [](HeadlessBackend& keys) { keys.press(console::characterKey('\r')); }, runPlannerProgram,

@@ -38,7 +38,7 @@ TEST(FormatReading, UsesFullNamesUnlessTheReadingIsTooLong) {
              Case{19, 23, "Song 2; Obad. 1:1-3"},
              Case{21, 25, "Obadiah"},
              Case{4, 25, "Ruth 2-Obadiah"},
-             Case{0, 12, "Ruth 1-Psalm 3:1"},
+             Case{0, 12, "Ruth 1-Psalms 3:1"},
              Case{2, 20, "Ruth 1:3-Song 2"},
          }) {
         EXPECT_EQ(formatReading(table, c.first, c.last), c.text);
@@ -56,7 +56,7 @@ TEST(FormatSpan, NamesTheWholeWeekWhenItFitsAndTheLargestPartWhenNot) {
     for (const Case& c : {
              Case{7, 15, 19, "Psalms 1-3"},
              Case{4, 8, 19, "Ruth 2-Psalm 1"},
-             Case{2, 12, 19, "Ruth 1:3-Psalm 3:1"},
+             Case{2, 12, 19, "Ruth 1:3-Psalms 3:1"},
              Case{16, 25, 19, "Song 1-Obad."},
              Case{2, 20, 15, "Ruth 1:3-Song 2"},
              Case{2, 20, 13, "Ruth 2-Song 2"},
@@ -82,7 +82,7 @@ TEST(CheckPlan, AcceptsAPlanThatReadsEveryVerseOnceInOrder) {
     EXPECT_TRUE(checkPlan(table, goodPlan, 5).empty());
     // Psalm 3 and the Song must be abbreviated to fit, so the Psalms are abbreviated everywhere.
     EXPECT_TRUE(checkPlan(table, {"Ruth 1-2", "Ps. 1-2", "Ps. 3; Song 1-2", "Obadiah"}, 4).empty());
-    EXPECT_TRUE(checkPlan(table, {"Ruth 1-2", "Psalms 1:1-2:2", "Psalm 2:3-Obadiah"}, 3).empty());
+    EXPECT_TRUE(checkPlan(table, {"Ruth 1-2", "Psalms 1:1-2:2", "Psalms 2:3-Obadiah"}, 3).empty());
 }
 
 TEST(CheckPlan, ReportsTheLineAndReason) {

@@ -221,7 +221,8 @@ ParsedReference parseReference(const std::string& text, const VerseTable& table)
             if (pos != text.size()) return fail("a span across books stands alone");
             if (to->segment.book <= s->segment.book) return fail("a span across books must end in a later book");
             spanBooks(table, *s, *to, result);
-            for (const auto& [end, segment] : {std::pair{&*s, result.segments.front()}, {&*to, result.segments.back()}}) {
+            for (const auto& [end, segment] :
+                 {std::pair{&*s, result.segments.front()}, {&*to, result.segments.back()}}) {
                 if (const std::string why = psalmNameError(end->name, segment); !why.empty()) return fail(why);
             }
             result.span = true;

@@ -23,11 +23,11 @@ struct NumberWord {
     long value;
 };
 constexpr std::array<NumberWord, 28> NumberWords = {{
-    {"one", 1},        {"two", 2},         {"three", 3},     {"four", 4},      {"five", 5},       {"six", 6},
-    {"seven", 7},      {"eight", 8},       {"nine", 9},      {"ten", 10},      {"eleven", 11},    {"twelve", 12},
-    {"thirteen", 13},  {"fourteen", 14},   {"fifteen", 15},  {"sixteen", 16},  {"seventeen", 17}, {"eighteen", 18},
-    {"nineteen", 19},  {"twenty", 20},     {"thirty", 30},   {"forty", 40},    {"fifty", 50},     {"sixty", 60},
-    {"seventy", 70},   {"eighty", 80},     {"ninety", 90},   {"hundred", 100},
+    {"one", 1},       {"two", 2},       {"three", 3},    {"four", 4},      {"five", 5},       {"six", 6},
+    {"seven", 7},     {"eight", 8},     {"nine", 9},     {"ten", 10},      {"eleven", 11},    {"twelve", 12},
+    {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15}, {"sixteen", 16},  {"seventeen", 17}, {"eighteen", 18},
+    {"nineteen", 19}, {"twenty", 20},   {"thirty", 30},  {"forty", 40},    {"fifty", 50},     {"sixty", 60},
+    {"seventy", 70},  {"eighty", 80},   {"ninety", 90},  {"hundred", 100},
 }};
 
 std::string trimmed(const std::string& text) {
@@ -222,7 +222,8 @@ CraftReport makeCraftReport(const std::vector<NamedBank>& bank) {
         for (std::size_t i = 0; i < file.questions.size(); ++i) {
             const SourceQuestion& q = file.questions[i];
             addLengths(category, q);
-            if (q.level >= 1 && q.level <= quiz::LevelCount) addLengths(levels[static_cast<std::size_t>(q.level - 1)], q);
+            if (q.level >= 1 && q.level <= quiz::LevelCount)
+                addLengths(levels[static_cast<std::size_t>(q.level - 1)], q);
             addLengths(all, q);
             addNumbers(report.numbers, q);
             if (const std::string reason = wordyAnswerReason(q); !reason.empty())

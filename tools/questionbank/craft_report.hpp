@@ -21,7 +21,7 @@ struct ChanceCount {
 
 // The right choice as the strictly longest and the strictly shortest of the four, trimmed.
 struct LengthFigures {
-    std::string label;  // "category 2", "level 3", "all"
+    std::string label;     // "category 2", "level 3", "all"
     bool limited = false;  // the levels and the whole bank are held to the limits, not each file
     int questions = 0;
     ChanceCount longest;

@@ -102,8 +102,7 @@ TEST(CraftReport, AnEvenBankPassesAndEachLimitFailsOnItsFixture) {
              }
          },
          "the right one is the largest 40 times"},
-        {"a lone right choice of two words",
-         [](auto& qs) { right(qs[5]) = "Mary Magdalene"; },
+        {"a lone right choice of two words", [](auto& qs) { right(qs[5]) = "Mary Magdalene"; },
          "cat1.txt:48: the right choice \"Mary Magdalene\" is the only one of more than one word"},
         {"a right choice two words longer than any other",
          [](auto& qs) {
@@ -157,10 +156,20 @@ TEST(CraftReport, ChoicesHoldingOneNumberHaveItsValue) {
         long value;  // -1: not one number
     };
     const Case cases[] = {
-        {"12", 12},          {"144,000", 144000}, {"Forty", 40},    {"Twenty-four", 24}, {"About 3000", 3000},
-        {"Over 12,000", 12000}, {"Two hundred and fifty", 250}, {"An hundred and twenty", 120},
-        {"Three thousand", 3000}, {"Two whole years", 2}, {"Until seventy times seven", -1}, {"Moses", -1},
-        {"7 and 12", -1},    {"12b", -1},
+        {"12", 12},
+        {"144,000", 144000},
+        {"Forty", 40},
+        {"Twenty-four", 24},
+        {"About 3000", 3000},
+        {"Over 12,000", 12000},
+        {"Two hundred and fifty", 250},
+        {"An hundred and twenty", 120},
+        {"Three thousand", 3000},
+        {"Two whole years", 2},
+        {"Until seventy times seven", -1},
+        {"Moses", -1},
+        {"7 and 12", -1},
+        {"12b", -1},
     };
     for (const Case& c : cases) {
         const auto value = choiceNumber(c.choice);

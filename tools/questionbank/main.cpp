@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "dist/version.hpp"
 #include "tools/questionbank/answer_echo.hpp"
 #include "tools/questionbank/bank_source.hpp"
 #include "tools/questionbank/craft_report.hpp"
-#include "dist/version.hpp"
 
 namespace {
 

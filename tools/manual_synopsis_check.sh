@@ -20,6 +20,9 @@ forms=$(awk '
     /^\.\.\.$/ { form = form " ..."; next }
     /^\.B / { sub(/^\.B /, ""); form = form (form == "" ? "" : " ") $0; next }
     /^\.I / { sub(/^\.I /, ""); n = split($0, w, " "); for (i = 1; i <= n; i++) form = form " <" w[i] ">"; next }
+    # An option with an argument: ".RB [ --x" then ".IR name ]".
+    /^\.RB \[ [^]]*$/ { sub(/^\.RB \[ /, ""); form = form " [" $0; next }
+    /^\.IR [^ ]+ \]$/ { sub(/^\.IR /, ""); sub(/ \]$/, ""); form = form " <" $0 ">]"; next }
     /^\.RB \[ / { sub(/^\.RB \[ /, ""); sub(/ \]$/, ""); form = form " [" $0 "]"; next }
     /^\.RI \[ / { sub(/^\.RI \[ /, ""); sub(/ \]$/, ""); form = form " [<" $0 ">]"; next }
 ' "$manpage")
@@ -62,6 +65,7 @@ while read -r form; do
         tool=$1 command=$2 previous=
         line=$tool
         shift
+        skipping=no
         for word in "$@"; do
             case $word in
             \[*\])
@@ -69,6 +73,16 @@ while read -r form; do
                 word=${word#[}
                 word=${word%]}
                 ;;
+            \[*)
+                # The first word of an optional part of several words.
+                [ $optional = in ] || { skipping=yes; continue; }
+                word=${word#[}
+                ;;
+            *\])
+                [ $skipping = yes ] && { skipping=no; continue; }
+                word=${word%]}
+                ;;
+            *) [ $skipping = yes ] && continue ;;
             esac
             case $word in
             \<*\>) word=$(value "$tool" "$command" "$word") || { failed=1; continue 2; } ;;

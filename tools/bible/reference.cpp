@@ -46,7 +46,17 @@ BookMatch matchBookName(const std::string& text, std::size_t pos) {
 struct SegmentParse {
     Segment segment;
     BookSpelling spelling = BookSpelling::Full;
+    std::string name;  // as written
 };
+
+// "Psalm" for one psalm only, "Psalms" for several: judged on the chapters a part reads, which for
+// the ends of a span across books run to the end of the first book and from the start of the last.
+std::string psalmNameError(const std::string& name, const Segment& s) {
+    const bool severalChapters = s.lastChapter != s.firstChapter;
+    if (name == OnePsalm && severalChapters) return "\"Psalm\" names one psalm; several are \"Psalms\"";
+    if (name == fullBookName(PsalmsBook) && !severalChapters) return "one psalm is \"Psalm\", not \"Psalms\"";
+    return {};
+}
 
 // The chapters and verses after a book's name: " 3", " 1-3", " 3:4", " 3:4-9" or " 3:4-5:2"; `pos`
 // moves past them. wholeChapters tells whether verses were named.
@@ -101,8 +111,7 @@ bool parseChapters(const std::string& text, std::size_t& pos, const std::string&
     return true;
 }
 
-// The segment against the table: chapters and verses that exist, a range that runs forwards, and
-// "Psalm" for one psalm only.
+// The segment against the table: chapters and verses that exist, and a range that runs forwards.
 bool checkSegment(Segment& s, bool wholeChapters, const std::string& name, const VerseTable& table,
                   std::string& error) {
     for (int chapter : {s.firstChapter, s.lastChapter}) {
@@ -124,15 +133,6 @@ bool checkSegment(Segment& s, bool wholeChapters, const std::string& name, const
     }
     if (s.lastChapter < s.firstChapter || (s.lastChapter == s.firstChapter && s.lastVerse < s.firstVerse)) {
         error = "range in " + name + " runs backwards";
-        return false;
-    }
-    const bool severalChapters = s.lastChapter != s.firstChapter;
-    if (name == OnePsalm && severalChapters) {
-        error = "\"Psalm\" names one psalm; several are \"Psalms\"";
-        return false;
-    }
-    if (name == fullBookName(PsalmsBook) && !severalChapters) {
-        error = "one psalm is \"Psalm\", not \"Psalms\"";
         return false;
     }
     return true;
@@ -168,7 +168,7 @@ std::optional<SegmentParse> parseSegment(const std::string& text, std::size_t& p
         return std::nullopt;
     }
     if (!checkSegment(s, wholeChapters, name, table, error)) return std::nullopt;
-    return SegmentParse{s, match.spelling};
+    return SegmentParse{s, match.spelling, name};
 }
 
 }  // namespace
@@ -221,9 +221,14 @@ ParsedReference parseReference(const std::string& text, const VerseTable& table)
             if (pos != text.size()) return fail("a span across books stands alone");
             if (to->segment.book <= s->segment.book) return fail("a span across books must end in a later book");
             spanBooks(table, *s, *to, result);
+            for (const auto& [end, segment] :
+                 {std::pair{&*s, result.segments.front()}, {&*to, result.segments.back()}}) {
+                if (const std::string why = psalmNameError(end->name, segment); !why.empty()) return fail(why);
+            }
             result.span = true;
             return result;
         }
+        if (const std::string why = psalmNameError(s->name, s->segment); !why.empty()) return fail(why);
         result.segments.push_back(s->segment);
         result.spellings.push_back(s->spelling);
         if (pos == text.size()) return result;

@@ -179,7 +179,7 @@ struct HeadingFixture {
     std::string readings = "Ruth 1:1-2\nRuth 1:3-4\nRuth 2\nPsalm 1\nPsalm 2\nPsalm 3:1-2\nPsalm 3:3-4\nObadiah\n";
     std::vector<std::string> headings{"Ruth 1:1 - In Moab",  "Ruth 1:4 - Orpah",   "Ruth 2:2 - Gleaning",
                                       "Psalm 1:1 - Blessed", "Psalm 2:1 - Why",    "Psalm 3:2 - Many",
-                                      "Ruth 1-Psalm 3*",     "Obadiah 1:4 - Eagle"};
+                                      "Ruth 1-Psalms 3*",    "Obadiah 1:4 - Eagle"};
     HeadingFixture() {
         std::string error;
         table = *bible::parseVerseTable(
@@ -216,7 +216,7 @@ TEST(PlannerDataHeadings, PauseDaysNameASpanOfTheirWeekAndOtherDaysAVerseOfTheir
         {"past the week's end", 7, "Ruth 1-Obadiah*",
          "heading: \"Ruth 1-Obadiah\" reaches past the week's readings, Ruth 1:1 to Psalms 3:4", true},
         {"not a span", 7, "Pause: Ruth*", "heading: \"Pause: Ruth\" names no span: no book name", true},
-        {"a pause day without its star", 7, "Ruth 1-Psalm 3", "day 7 is a pause day: its heading must end in \"*\"",
+        {"a pause day without its star", 7, "Ruth 1-Psalms 3", "day 7 is a pause day: its heading must end in \"*\"",
          true},
         {"a star on an ordinary day", 3, "Ruth 2*", "day 3 is not a pause day: its heading must not hold \"*\"", true},
         {"a verse of the day before", 2, "Ruth 1:1 - In Moab",

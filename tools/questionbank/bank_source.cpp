@@ -20,7 +20,9 @@ constexpr int PerLevel = quiz::RecordsPerLevel;
 // The source's key for each field of the record, in the record's order.
 constexpr std::array<std::string_view, QuestionRecordFields.size()> Keys = {"q", "a", "b", "c", "d", "answer", "ref"};
 
-std::string Problem::text() const { return file + ":" + std::to_string(line) + ": " + reason; }
+std::string Problem::text() const {
+    return line == 0 ? file + ": " + reason : file + ":" + std::to_string(line) + ": " + reason;
+}
 
 namespace {
 

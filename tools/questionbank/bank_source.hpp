@@ -19,7 +19,7 @@ struct SourceQuestion {
     std::string reference;
 };
 
-// A refusal: the file, the line and why.
+// A refusal: the file, the line (0 for the file or the bank as a whole) and why.
 struct Problem {
     std::string file;
     int line = 0;

@@ -11,6 +11,7 @@
 #include "dist/version.hpp"
 #include "tools/questionbank/answer_echo.hpp"
 #include "tools/questionbank/bank_source.hpp"
+#include "tools/questionbank/craft_report.hpp"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 int usage() {
     std::cerr << "usage: corvane-bank compile SOURCE OUTPUT\n"
                  "       corvane-bank decompile CATEGORY-FILE OUTPUT\n"
-                 "       corvane-bank check [--echoes] VERSE-TABLE SOURCE...\n"
+                 "       corvane-bank check [--echoes] [--craft] VERSE-TABLE SOURCE...\n"
                  "       corvane-bank fixture DIRECTORY\n"
                  "       corvane-bank --version\n";
     return 2;
@@ -80,9 +81,21 @@ int main(int argc, char** argv) {
     }
     if (command == "check" && argc >= 4) {
         // --echoes also lists right choices that repeat their question's words; they are for a
-        // person to judge and do not fail the check.
-        const bool echoes = std::string(argv[2]) == "--echoes";
-        const int table = echoes ? 3 : 2;
+        // person to judge and do not fail the check. --craft reports what the choices give away
+        // and fails when it is more than luck.
+        bool echoes = false;
+        bool craft = false;
+        int table = 2;
+        for (; table < argc; ++table) {
+            const std::string option = argv[table];
+            if (option == "--echoes") {
+                echoes = true;
+            } else if (option == "--craft") {
+                craft = true;
+            } else {
+                break;
+            }
+        }
         if (argc < table + 2) return usage();
         std::string tableText;
         if (!readFile(argv[table], tableText)) return 1;
@@ -106,6 +119,12 @@ int main(int argc, char** argv) {
         if (echoes) {
             for (const auto& echo : questionbank::listAnswerEchoes(bank))
                 std::cout << "warning: " << echo.text() << "\n";
+        }
+        if (craft) {
+            const auto report = questionbank::makeCraftReport(bank);
+            std::cout << questionbank::formatCraftReport(report);
+            const auto limits = questionbank::craftProblems(report);
+            problems.insert(problems.end(), limits.begin(), limits.end());
         }
         if (problems.empty()) std::cout << "question bank: " << bank.size() << " files pass every check\n";
         return report(problems);

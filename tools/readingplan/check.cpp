@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "tools/bible/reference.hpp"
 #include "tools/readingplan/plan.hpp"
@@ -25,7 +26,60 @@ struct Spelling {
     bible::BookSpelling how = bible::BookSpelling::Full;
 };
 
+const char* spellingWord(bible::BookSpelling how) {
+    return how == bible::BookSpelling::Full ? "in full" : "abbreviated";
+}
+
 }  // namespace
+
+std::vector<PauseHeading> pauseHeadings(const std::string& days) {
+    std::vector<PauseHeading> out;
+    std::size_t start = 0;
+    for (int line = 1; start < days.size(); ++line) {
+        std::size_t end = days.find('\n', start);
+        if (end == std::string::npos) end = days.size();
+        std::string text = days.substr(start, end - start);
+        start = end + 1;
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+        constexpr std::string_view Key = "heading: ";
+        if (text.compare(0, Key.size(), Key) != 0 || text.back() != '*') continue;
+        out.push_back({line, text.substr(Key.size(), text.size() - Key.size() - 1)});
+    }
+    return out;
+}
+
+std::vector<PlanProblem> checkHeadingNames(const VerseTable& table, const std::vector<std::string>& readings,
+                                           const std::vector<PauseHeading>& headings) {
+    std::array<Spelling, bible::BookCount + 1> spelled{};
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        const bible::ParsedReference parsed = bible::parseReference(readings[i], table);
+        for (std::size_t k = 0; k < parsed.segments.size(); ++k) {
+            Spelling& first = spelled[static_cast<std::size_t>(parsed.segments[k].book)];
+            if (first.line == 0 && parsed.spellings[k] != bible::BookSpelling::Unnamed)
+                first = {static_cast<int>(i + 1), parsed.spellings[k]};
+        }
+    }
+    std::vector<PlanProblem> problems;
+    for (const PauseHeading& h : headings) {
+        const bible::ParsedReference parsed = bible::parseReference(h.text, table);
+        if (!parsed.error.empty()) {
+            problems.push_back({h.line, "heading \"" + h.text + "\": " + parsed.error});
+            continue;
+        }
+        for (std::size_t k = 0; k < parsed.segments.size(); ++k) {
+            const int book = parsed.segments[k].book;
+            const Spelling& first = spelled[static_cast<std::size_t>(book)];
+            if (parsed.spellings[k] == bible::BookSpelling::Unnamed || first.line == 0 ||
+                first.how == parsed.spellings[k]) {
+                continue;
+            }
+            problems.push_back({h.line, "heading \"" + h.text + "\" writes " + std::string(bible::fullBookName(book)) +
+                                            " " + spellingWord(parsed.spellings[k]) + ", the readings " +
+                                            spellingWord(first.how) + " (line " + std::to_string(first.line) + ")"});
+        }
+    }
+    return problems;
+}
 
 std::vector<PlanProblem> checkPlan(const VerseTable& table, const std::vector<std::string>& readings,
                                    int expectedReadings) {

@@ -84,12 +84,14 @@ BookStyle everyBookAbbreviated() {
 }
 
 // One end of a span across books: "Job 37" from its first verse or to its last, else "Job 37:5".
-std::string spanEnd(const VerseTable& table, int verse, bool isStart, const BookStyle& style) {
+// `oneChapter` says whether the span reads only that chapter of the book: "Psalm 5" alone, but
+// "Job 40-Psalms 5" when it reads Psalms 1 to 5.
+std::string spanEnd(const VerseTable& table, int verse, bool isStart, bool oneChapter, const BookStyle& style) {
     const Chapter& c = table.chapters[bible::chapterOfVerse(table, verse)];
     const bible::Book& b = *bible::findBook(table, c.book);
     const int number = verse - c.firstVerse + 1;
     const bool chapterEdge = isStart ? number == 1 : number == c.verses;
-    std::string out = bookName(c.book, true, style);
+    std::string out = bookName(c.book, oneChapter, style);
     if (chapterEdge && b.chapterCount == 1) return out;
     out += ' ' + std::to_string(c.chapter);
     if (!chapterEdge) out += ':' + std::to_string(number);
@@ -99,7 +101,10 @@ std::string spanEnd(const VerseTable& table, int verse, bool isStart, const Book
 std::string spanText(const VerseTable& table, int first, int last, const BookStyle& style) {
     const std::vector<Part> parts = partsOf(table, first, last);
     if (parts.size() == 1) return formatPart(table, parts.front(), style);
-    return spanEnd(table, first, true, style) + "-" + spanEnd(table, last, false, style);
+    const Part& head = parts.front();
+    const Part& tail = parts.back();
+    return spanEnd(table, first, true, head.firstChapter == head.lastChapter, style) + "-" +
+           spanEnd(table, last, false, tail.firstChapter == tail.lastChapter, style);
 }
 
 // A reading as its parts, "Ruth 4; 1 Sam. 1-2", or as a span across books, "Titus 2-Heb. 2",
@@ -134,10 +139,9 @@ BookStyle planStyle(const VerseTable& table, const std::vector<Reading>& reading
 }
 
 std::string formatSpan(const VerseTable& table, int first, int last, const BookStyle& style, int width) {
-    for (const BookStyle& names : {style, everyBookAbbreviated()}) {
-        std::string exact = spanText(table, first, last, names);
-        if (fits(exact, width)) return exact;
-    }
+    // Every book keeps the plan's one way of writing it; a span too long for that is cut down.
+    std::string exact = spanText(table, first, last, style);
+    if (fits(exact, width)) return exact;
     // Too long: leave out a part chapter at either end, then keep only the book read most.
     const std::size_t firstChapter = bible::chapterOfVerse(table, first);
     const std::size_t lastChapter = bible::chapterOfVerse(table, last);
@@ -148,15 +152,14 @@ std::string formatSpan(const VerseTable& table, int first, int last, const BookS
     }
     const Chapter& end = table.chapters[lastChapter];
     if (end.firstVerse + end.verses - 1 != last && lastChapter > firstChapter) to = end.firstVerse - 1;
-    std::string rounded = spanText(table, from, to, everyBookAbbreviated());
+    std::string rounded = spanText(table, from, to, style);
     if (fits(rounded, width)) return rounded;
     std::string best;
     int bestVerses = 0;
     for (const Part& s : partsOf(table, from, to)) {
         const int verses = bible::verseIndex(table, s.book, s.lastChapter, s.lastVerse) -
                            bible::verseIndex(table, s.book, s.firstChapter, s.firstVerse) + 1;
-        std::string text = formatPart(table, s, style);
-        if (!fits(text, width)) text = formatPart(table, s, everyBookAbbreviated());
+        const std::string text = formatPart(table, s, style);
         if (fits(text, width) && verses > bestVerses) {
             best = text;
             bestVerses = verses;

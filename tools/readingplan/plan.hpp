@@ -45,6 +45,17 @@ struct PlanProblem {
 std::vector<PlanProblem> checkPlan(const VerseTable& table, const std::vector<std::string>& readings,
                                    int expectedReadings);
 
+// A pause day's heading, the span of a week, without its star.
+struct PauseHeading {
+    int line = 0;  // in the day texts
+    std::string text;
+};
+// The pause headings of the day texts ("heading: Genesis 1-25*").
+std::vector<PauseHeading> pauseHeadings(const std::string& days);
+// Each heading must name a span and write every book as the readings do.
+std::vector<PlanProblem> checkHeadingNames(const VerseTable& table, const std::vector<std::string>& readings,
+                                           const std::vector<PauseHeading>& headings);
+
 // How long each reading takes: in words when the table has them, in verses when not.
 std::vector<int> verseWeights(const VerseTable& table);
 

@@ -1,10 +1,11 @@
 // tolvara-plan generate VERSES.TSV [COUNT]  > readings.txt
-// tolvara-plan check VERSES.TSV READINGS.TXT [COUNT]
+// tolvara-plan check VERSES.TSV READINGS.TXT [COUNT] [--days DAYS.TXT]
 // tolvara-plan weeks VERSES.TSV READINGS.TXT WIDTH
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ constexpr int DaysInAWeek = 7;
 
 int usage() {
     std::cerr << "usage: tolvara-plan generate VERSES.TSV [COUNT]\n"
-                 "       tolvara-plan check VERSES.TSV READINGS.TXT [COUNT]\n"
+                 "       tolvara-plan check VERSES.TSV READINGS.TXT [COUNT] [--days DAYS.TXT]\n"
                  "       tolvara-plan weeks VERSES.TSV READINGS.TXT WIDTH\n"
                  "       tolvara-plan --version\n";
     return 2;
@@ -91,20 +92,37 @@ int generate(const std::string& tablePath, int count) {
     return std::cout ? 0 : 1;
 }
 
-int check(const std::string& tablePath, const std::string& planPath, int count) {
+void report(const std::string& path, const std::vector<readingplan::PlanProblem>& problems) {
+    for (const auto& p : problems) {
+        std::cerr << path << ":";
+        if (p.line > 0) std::cerr << p.line << ":";
+        std::cerr << " " << p.reason << "\n";
+    }
+}
+
+// With the day texts, their pause headings are held to the readings' way of writing each book.
+int check(const std::string& tablePath, const std::string& planPath, int count, const std::string& daysPath) {
     auto table = loadTable(tablePath);
     auto readings = loadReadings(planPath);
     if (!table || !readings) return 1;
     const std::vector<readingplan::PlanProblem> problems = readingplan::checkPlan(*table, *readings, count);
-    for (const auto& p : problems) {
-        std::cerr << planPath << ":";
-        if (p.line > 0) std::cerr << p.line << ":";
-        std::cerr << " " << p.reason << "\n";
+    report(planPath, problems);
+    std::vector<readingplan::PlanProblem> headingProblems;
+    if (!daysPath.empty()) {
+        std::ifstream in(daysPath, std::ios::binary);
+        if (!in) {
+            std::cerr << "readingplan: cannot open " << daysPath << "\n";
+            return 1;
+        }
+        const std::string days((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        headingProblems = readingplan::checkHeadingNames(*table, *readings, readingplan::pauseHeadings(days));
+        report(daysPath, headingProblems);
     }
-    if (!problems.empty()) return 1;
+    if (!problems.empty() || !headingProblems.empty()) return 1;
     const auto stats = readingplan::measurePlan(*table, readingplan::readingsOf(*table, *readings));
     std::cout << planPath << ": " << readings->size() << " readings cover all " << table->totalVerses
-              << " verses once, in order, each book spelled one way; " << summary(stats, *readings) << "\n";
+              << " verses once, in order, each book spelled one way"
+              << (daysPath.empty() ? "" : ", in the pause headings too") << "; " << summary(stats, *readings) << "\n";
     return 0;
 }
 
@@ -140,8 +158,14 @@ int main(int argc, char** argv) {
         return generate(args[1], count);
     }
     if (args.size() >= 3 && args[0] == "check") {
-        if (args.size() > 4 || (args.size() == 4 && !parseCount(args[3], count))) return usage();
-        return check(args[1], args[2], count);
+        std::vector<std::string> rest(args.begin() + 3, args.end());
+        std::string days;
+        if (rest.size() >= 2 && rest[rest.size() - 2] == "--days") {
+            days = rest.back();
+            rest.resize(rest.size() - 2);
+        }
+        if (rest.size() > 1 || (rest.size() == 1 && !parseCount(rest[0], count))) return usage();
+        return check(args[1], args[2], count, days);
     }
     int width = 0;
     if (args.size() == 4 && args[0] == "weeks" && parseCount(args[3], width)) return weeks(args[1], args[2], width);

@@ -38,7 +38,7 @@ TEST(FormatReading, UsesFullNamesUnlessTheReadingIsTooLong) {
              Case{19, 23, "Song 2; Obad. 1:1-3"},
              Case{21, 25, "Obadiah"},
              Case{4, 25, "Ruth 2-Obadiah"},
-             Case{0, 12, "Ruth 1-Psalm 3:1"},
+             Case{0, 12, "Ruth 1-Psalms 3:1"},
              Case{2, 20, "Ruth 1:3-Song 2"},
          }) {
         EXPECT_EQ(formatReading(table, c.first, c.last), c.text);
@@ -47,22 +47,27 @@ TEST(FormatReading, UsesFullNamesUnlessTheReadingIsTooLong) {
 
 TEST(FormatSpan, NamesTheWholeWeekWhenItFitsAndTheLargestPartWhenNot) {
     VerseTable table = bible::fixtureTable();
+    BookStyle songAbbreviated{};
+    songAbbreviated[22] = true;  // as a plan writes a book once one of its readings needs it
     struct Case {
         int first;
         int last;
         int width;
+        const BookStyle& style;
         const char* text;
     };
+    // Every book is written the plan's way, so a week too long for that keeps its largest part.
     for (const Case& c : {
-             Case{7, 15, 19, "Psalms 1-3"},
-             Case{4, 8, 19, "Ruth 2-Psalm 1"},
-             Case{2, 12, 19, "Ruth 1:3-Psalm 3:1"},
-             Case{16, 25, 19, "Song 1-Obad."},
-             Case{2, 20, 15, "Ruth 1:3-Song 2"},
-             Case{2, 20, 13, "Ruth 2-Song 2"},
-             Case{2, 20, 10, "Psalms 1-3"},
+             Case{7, 15, 19, BookStyle{}, "Psalms 1-3"},
+             Case{4, 8, 19, BookStyle{}, "Ruth 2-Psalm 1"},
+             Case{2, 12, 19, BookStyle{}, "Ruth 1:3-Psalms 3:1"},
+             Case{16, 25, 19, BookStyle{}, "Song of Solomon 1-2"},
+             Case{16, 25, 19, songAbbreviated, "Song 1-Obadiah"},
+             Case{2, 20, 15, songAbbreviated, "Ruth 1:3-Song 2"},
+             Case{2, 20, 13, songAbbreviated, "Ruth 2-Song 2"},
+             Case{2, 20, 15, BookStyle{}, "Psalms 1-3"},
          }) {
-        EXPECT_EQ(formatSpan(table, c.first, c.last, BookStyle{}, c.width), c.text) << c.first << "-" << c.last;
+        EXPECT_EQ(formatSpan(table, c.first, c.last, c.style, c.width), c.text) << c.first << "-" << c.last;
     }
 }
 
@@ -82,7 +87,38 @@ TEST(CheckPlan, AcceptsAPlanThatReadsEveryVerseOnceInOrder) {
     EXPECT_TRUE(checkPlan(table, goodPlan, 5).empty());
     // Psalm 3 and the Song must be abbreviated to fit, so the Psalms are abbreviated everywhere.
     EXPECT_TRUE(checkPlan(table, {"Ruth 1-2", "Ps. 1-2", "Ps. 3; Song 1-2", "Obadiah"}, 4).empty());
-    EXPECT_TRUE(checkPlan(table, {"Ruth 1-2", "Psalms 1:1-2:2", "Psalm 2:3-Obadiah"}, 3).empty());
+    EXPECT_TRUE(checkPlan(table, {"Ruth 1-2", "Psalms 1:1-2:2", "Psalms 2:3-Obadiah"}, 3).empty());
+}
+
+TEST(CheckHeadingNames, PauseHeadingsWriteEachBookAsTheReadingsDo) {
+    VerseTable table = bible::fixtureTable();
+    const std::string days =
+        "# day texts\nday 1\nheading: Ruth 1:1 - One\ntext: T\n\nday 7\nheading: Ruth 1-Psalms 2*  \ntext: T\n";
+    const std::vector<PauseHeading> found = pauseHeadings(days);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].line, 7);
+    EXPECT_EQ(found[0].text, "Ruth 1-Psalms 2");
+    struct Case {
+        const char* heading;
+        const char* reason;  // empty when the heading passes
+    };
+    for (const Case& c : {
+             Case{"Ruth 1-Psalms 2", ""},
+             Case{"Psalm 3", ""},
+             Case{"Ruth 2-Ps. 3", "writes Psalms abbreviated, the readings in full (line 2)"},
+             Case{"Ruth 2-Psalm 3", "several are \"Psalms\""},
+             Case{"Psalm 3-Obad.", "writes Obadiah abbreviated"},
+             Case{"Song 1-Obadiah", "writes Song of Solomon abbreviated"},
+         }) {
+        const auto problems = checkHeadingNames(table, goodPlan, {{9, c.heading}});
+        if (*c.reason == '\0') {
+            EXPECT_TRUE(problems.empty()) << c.heading << ": " << problems.front().reason;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << c.heading;
+        EXPECT_EQ(problems[0].line, 9);
+        EXPECT_NE(problems[0].reason.find(c.reason), std::string::npos) << c.heading << ": " << problems[0].reason;
+    }
 }
 
 TEST(CheckPlan, ReportsTheLineAndReason) {

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, AutomaticGame,
                          ::testing::Values(LimitCase{1, "Session ends at 150 questions.", false},
                                            LimitCase{2, "Game ends after 300 questions.", true},
                                            LimitCase{3, "Game ends after 450 questions.", false}),
-                         [](const auto& info) { return std::to_string(info.param.players) + "Players"; });
+                         [](const auto& testInfo) { return std::to_string(testInfo.param.players) + "Players"; });
 
 // --- The manual board --------------------------------------------------------------------------
 

@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     "Y",
                     {{6, emptyDataRow("Ann", " 0  out of  0 ")}, {7, OnePlayerBottom}, {8, framedRow()}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 }  // namespace
 }  // namespace quiz

@@ -32,6 +32,8 @@
 #ifdef CONSOLE_PDF_LEAK_CHECKED
 // The name is the leak checker's own hook.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions();
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 

@@ -156,7 +156,7 @@ public:
         if (stop_ < 0) throw std::runtime_error("cannot make an eventfd");
         std::vector<pollfd> set = readableSet(fds);
         set.push_back({stop_, POLLIN, 0});
-        thread_ = std::thread([set, stop = stop_]() mutable {
+        thread_ = std::thread([set]() mutable {
             while (::poll(set.data(), set.size(), -1) < 0 && errno == EINTR) {
             }
             if ((set.back().revents & POLLIN) != 0) return;

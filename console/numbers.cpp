@@ -14,13 +14,13 @@ double numericValue(std::string_view text) {
     std::string number;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
     bool digits = false;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0)) {
         number += text[i++];
         digits = true;
     }
     if (i < text.size() && text[i] == '.') {
         number += text[i++];
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0)) {
             number += text[i++];
             digits = true;
         }
@@ -32,7 +32,7 @@ double numericValue(std::string_view text) {
         std::string exponent = "e";
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
         bool exponentDigits = false;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+        while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) != 0)) {
             exponent += text[j++];
             exponentDigits = true;
         }

@@ -32,7 +32,7 @@ public:
     void newLine();
     // A line holds at least one character, or nothing would ever fit.
     void setWidth(int columns) { width_ = std::max(1, columns); }
-    int width() const { return width_; }
+    [[nodiscard]] int width() const { return width_; }
     // Sends whatever is buffered (the end of a printout without a final line end).
     void flush();
     // Flushes and tells the port the printout is complete.

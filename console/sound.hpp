@@ -24,7 +24,7 @@ public:
     virtual bool beep() = 0;
     // Why the device this output was to play on could not be opened, for the user once the screen
     // is given back; empty when nothing failed.
-    virtual std::string failure() const { return {}; }
+    [[nodiscard]] virtual std::string failure() const { return {}; }
 };
 
 // Silence: notes are dropped at once.

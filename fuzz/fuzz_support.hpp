@@ -17,6 +17,9 @@
 #include "console/keys.hpp"
 #include "testing/file_bytes.hpp"
 
+// libFuzzer's entry point, which each target defines.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 namespace fuzz {
 
 // An invariant that failed is a crash for the fuzzer, with the reason on stderr.
@@ -50,7 +53,7 @@ public:
         if (index >= parts_.size()) return std::nullopt;
         return parts_[index];
     }
-    std::string_view text(std::size_t index) const { return (*this)[index].value_or(std::string_view{}); }
+    [[nodiscard]] std::string_view text(std::size_t index) const { return (*this)[index].value_or(std::string_view{}); }
 
 private:
     std::vector<std::string_view> parts_;

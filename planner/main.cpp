@@ -14,9 +14,10 @@ const console::ProgramFiles PlannerFiles{"tolvara", {"splift.pas", "readings", "
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return std::fputs(planner::UsageText.data(), stdout) < 0;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+        return static_cast<int>(std::fputs(planner::UsageText.data(), stdout) < 0);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        return std::fputs(planner::VersionText.data(), stdout) < 0;
+        return static_cast<int>(std::fputs(planner::VersionText.data(), stdout) < 0);
     }
 
     // The planner's own sound setting; unset or empty, the quiz's, which it has always followed.

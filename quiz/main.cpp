@@ -19,8 +19,10 @@ const console::ProgramFiles QuizFiles{
 
 int main(int argc, char** argv) {
     // Only as the one argument: anything else is the command tail, whose letters count anywhere.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return std::fputs(quiz::UsageText.data(), stdout) < 0;
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return std::fputs(quiz::VersionText.data(), stdout) < 0;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+        return static_cast<int>(std::fputs(quiz::UsageText.data(), stdout) < 0);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return static_cast<int>(std::fputs(quiz::VersionText.data(), stdout) < 0);
 
     console::DeviceSettings settings;
     settings.soundName = "CORVANE_AUDIO";

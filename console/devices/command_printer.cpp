@@ -118,7 +118,7 @@ private:
         ::signal(SIGPIPE, SIG_DFL);
         ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
         const char failed = 1;
-        (void)!::write(report, &failed, 1);
+        (void)(::write(report, &failed, 1) < 0);
         ::_exit(CommandNotFoundStatus);
     }
 

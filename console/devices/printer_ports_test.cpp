@@ -76,7 +76,7 @@ public:
     ~SmallDisk() {
         if (failure_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
     }
-    const std::string& failure() const { return failure_; }
+    [[nodiscard]] const std::string& failure() const { return failure_; }
 
 private:
     fs::path path_;

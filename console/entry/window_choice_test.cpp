@@ -24,12 +24,14 @@ TEST(WindowChoice, AWindowWithoutATerminalWhenADisplayIsNamed) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(windowByDefault(c.input, c.output, c.display, c.wayland), c.window)
-            << c.input << c.output << (c.display ? c.display : "-") << (c.wayland ? c.wayland : "-");
+            << c.input << c.output << (c.display != nullptr ? c.display : "-")
+            << (c.wayland != nullptr ? c.wayland : "-");
     }
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {
     std::vector<std::string> kept;
+    kept.reserve(argc);
     for (int i = 0; i < argc; ++i) kept.emplace_back(argv[i]);
     EXPECT_EQ(argv[argc], nullptr);
     return kept;

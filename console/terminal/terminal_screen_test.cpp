@@ -27,7 +27,8 @@ public:
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-            if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<VirtualScreen*>(user)->cursorVisible_ = value->boolean;
+            if (prop == VTERM_PROP_CURSORVISIBLE)
+                static_cast<VirtualScreen*>(user)->cursorVisible_ = (value->boolean != 0);
             return 1;
         };
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -40,28 +41,28 @@ public:
     void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
     void resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
 
-    VTermScreenCell cell(int row, int column) const {
+    [[nodiscard]] VTermScreenCell cell(int row, int column) const {
         VTermScreenCell c{};
         vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
         return c;
     }
-    char32_t glyph(int row, int column) const {
+    [[nodiscard]] char32_t glyph(int row, int column) const {
         const char32_t ch = cell(row, column).chars[0];
         return ch == 0 ? U' ' : ch;
     }
     // The row as UTF-8, trailing blanks dropped.
-    std::string text(int row, int columns = ScreenColumns) const {
+    [[nodiscard]] std::string text(int row, int columns = ScreenColumns) const {
         std::string out;
         for (int column = 1; column <= columns; ++column) appendUtf8(out, glyph(row, column));
         while (!out.empty() && out.back() == ' ') out.pop_back();
         return out;
     }
-    VTermPos cursor() const {
+    [[nodiscard]] VTermPos cursor() const {
         VTermPos pos{};
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
         return VTermPos{pos.row + 1, pos.col + 1};
     }
-    bool cursorVisible() const { return cursorVisible_; }
+    [[nodiscard]] bool cursorVisible() const { return cursorVisible_; }
 
 private:
     VTerm* vt_;
@@ -573,7 +574,7 @@ TEST(TerminalScreen, RandomChangesShowExactlyTheModel) {
             }
             bytes += rendered.bytes.size();
             screen.feed(rendered.bytes);
-            shown = std::move(rendered.shown);
+            shown = rendered.shown;
             const std::string wrong = visibleDifferences(model, screen, terminal, row.rows, row.columns);
             ASSERT_EQ(wrong, "") << name << " step " << step;
             ASSERT_EQ(renderScreen(shown, model, terminal).bytes, "") << name << " step " << step << ": drawn twice";

@@ -248,7 +248,7 @@ struct ManualPlayer {
     std::vector<int> roundsSeen;
     int expectedBeeps = -1;
 
-    int current() const { return turn % players; }
+    [[nodiscard]] int current() const { return turn % players; }
 
     void respond() {
         if (expectedBeeps >= 0) {
@@ -367,6 +367,7 @@ TEST(AutomaticGame, APasteAtAQuestionAnswersNoMoreQuestionsThanTheTypeAheadHolds
         if (pasted || !onQuestionScreen(m)) return;
         pasted = true;
         std::vector<console::KeyPress> paste;
+        paste.reserve(1000);
         for (int i = 0; i < 1000; ++i)
             paste.push_back(console::characterKey(static_cast<unsigned char>("abcd "[i % 5])));
         m.backend.pressAll(std::move(paste));

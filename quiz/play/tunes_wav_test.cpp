@@ -167,7 +167,7 @@ TEST_F(WavRender, EachTuneIsHeardNoteForNote) {
         const std::string_view one[] = {quiz::TuneTable[t]};
         Played played = playToWav(one, dir / ("tune" + std::to_string(t + 1) + ".wav"), samples);
         std::size_t tones = 0;
-        for (const Note& note : played.notes) tones += note.frequencyHz > 0;
+        for (const Note& note : played.notes) tones += note.frequencyHz > 0 ? 1 : 0;
         EXPECT_GE(tones, 8u) << name;
         EXPECT_LE(tones, 14u) << name;
         expectHeard(name, played, samples);

@@ -188,7 +188,7 @@ struct HeadingFixture {
             error);
     }
     // Day n's heading stands on line 3n - 1.
-    std::string days() const {
+    [[nodiscard]] std::string days() const {
         std::string source;
         for (std::size_t n = 1; n <= headings.size(); ++n) {
             source += "day " + std::to_string(n) + "\nheading: " + headings[n - 1] + "\ntext: T.\n";

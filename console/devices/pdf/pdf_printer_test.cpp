@@ -44,10 +44,10 @@ public:
 private:
     static std::optional<std::string> saved(const char* name) {
         const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     }
     static void set(const char* name, const char* value) {
-        if (value) {
+        if (value != nullptr) {
             ::setenv(name, value, 1);
         } else {
             ::unsetenv(name);
@@ -112,8 +112,8 @@ TEST(PaperSize, PapersizeThenThePaperFileThenLetter) {
     for (const Case& c : cases) {
         PaperSetting setting(c.papersize, c.paperconf);
         const PaperSize paper = systemPaperSize();
-        EXPECT_EQ(std::lround(paper.widthPt), c.widthPt) << (c.papersize ? c.papersize : "unset");
-        EXPECT_EQ(std::lround(paper.heightPt), c.heightPt) << (c.papersize ? c.papersize : "unset");
+        EXPECT_EQ(std::lround(paper.widthPt), c.widthPt) << (c.papersize != nullptr ? c.papersize : "unset");
+        EXPECT_EQ(std::lround(paper.heightPt), c.heightPt) << (c.papersize != nullptr ? c.papersize : "unset");
     }
 }
 

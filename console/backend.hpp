@@ -15,6 +15,9 @@ namespace console {
 // itself going meanwhile: a window goes on drawing and blinking, and may be closed.
 class DeviceWait {
 public:
+    DeviceWait() = default;
+    DeviceWait(const DeviceWait&) = delete;
+    DeviceWait& operator=(const DeviceWait&) = delete;
     virtual ~DeviceWait() = default;
     // Sleeps until one of `fds` is readable or `timeoutMs` passes; true when one is. Throws
     // ProgramExit once the window was closed.
@@ -23,6 +26,9 @@ public:
 
 class Backend {
 public:
+    Backend() = default;
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
     virtual ~Backend() = default;
 
     // Makes the display show the model (only what changed needs to be sent).

@@ -11,6 +11,9 @@ class DeviceWait;
 
 class PrinterPort {
 public:
+    PrinterPort() = default;
+    PrinterPort(const PrinterPort&) = delete;
+    PrinterPort& operator=(const PrinterPort&) = delete;
     virtual ~PrinterPort() = default;
     // Sends the bytes, all or nothing as far as the caller is concerned; a failure throws
     // RuntimeError 24, 25, 27, 57, 61 or 68.

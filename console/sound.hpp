@@ -14,6 +14,9 @@ struct Note {
 
 class SoundOutput {
 public:
+    SoundOutput() = default;
+    SoundOutput(const SoundOutput&) = delete;
+    SoundOutput& operator=(const SoundOutput&) = delete;
     virtual ~SoundOutput() = default;
     // Queues the notes behind whatever is still playing and returns at once.
     virtual void queue(const std::vector<Note>& notes) = 0;

@@ -42,6 +42,8 @@ class CommandPrinter : public PrinterPort {
 public:
     CommandPrinter(std::string command, CommandWaits waits) : command_(std::move(command)), waits_(waits) {}
     // A printout never finished is abandoned, not handed over half done.
+    CommandPrinter(const CommandPrinter&) = delete;
+    CommandPrinter& operator=(const CommandPrinter&) = delete;
     ~CommandPrinter() override { abandon(); }
     void write(std::string_view bytes) override {
         if (!input_.isOpen()) start();

@@ -76,6 +76,8 @@ using printer_io::writeAll;
 class FilePrinter : public PrinterPort {
 public:
     explicit FilePrinter(std::filesystem::path path) : path_(std::move(path)) {}
+    FilePrinter(const FilePrinter&) = delete;
+    FilePrinter& operator=(const FilePrinter&) = delete;
     ~FilePrinter() override { abandon(); }
     void write(std::string_view bytes) override {
         if (!fd_.isOpen()) begin();

@@ -73,6 +73,8 @@ public:
             failure_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
         }
     }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
     ~SmallDisk() {
         if (failure_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
     }

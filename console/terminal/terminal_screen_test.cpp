@@ -486,12 +486,35 @@ void changeAtRandom(ScreenModel& model, std::mt19937& random) {
     ++model.version;
 }
 
-// Every cell as the user sees it: the glyph, background and blink always, the text colour and bold
-// where a glyph shows them or the cursor stands; outside the model, the terminal's own blanks.
+// A cell of the model as the user sees it: the glyph, background and blink always, the text colour
+// and bold where it is `full` (a glyph shows them or the cursor stands).
+bool showsAsWanted(const VTermScreenCell& cell, char32_t glyph, const Cell& want, bool full,
+                   const RenderTerminal& terminal) {
+    const int foreground = want.attribute & 15;
+    const int background = (want.attribute >> 4) & 7;
+    bool ok = glyph == cp437ToUnicode(want.character);
+    if (terminal.monochrome) {
+        ok = ok && bool(cell.attrs.reverse) == (background != 0) &&
+             (cell.attrs.underline != 0) == ((foreground & 7) == 1 && background == 0) &&
+             VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+        if (full) ok = ok && bool(cell.attrs.bold) == ((foreground & 8) != 0);
+    } else {
+        const bool brightAsBold = terminal.brightAsBold;
+        ok = ok && indexOf(cell.bg) == CursesOrder[background];
+        const int shownForeground =
+            brightAsBold ? CursesOrder[foreground & 7] : (foreground & 8) + CursesOrder[foreground & 7];
+        if (full) {
+            ok = ok && indexOf(cell.fg) == shownForeground &&
+                 bool(cell.attrs.bold) == (brightAsBold && (foreground & 8) != 0);
+        }
+    }
+    // Blink shows on a blank too: the Linux console makes it a bright background.
+    return ok && bool(cell.attrs.blink) == ((want.attribute & 128) != 0);
+}
+
+// Every cell as the user sees it (showsAsWanted); outside the model, the terminal's own blanks.
 std::string visibleDifferences(const ScreenModel& model, const VirtualScreen& screen, const RenderTerminal& terminal,
                                int rows, int columns) {
-    const bool monochrome = terminal.monochrome;
-    const bool brightAsBold = terminal.brightAsBold;
     std::string out;
     int count = 0;
     const int cursorRow = std::clamp(model.cursorRow, 1, ScreenRows);
@@ -505,27 +528,9 @@ std::string visibleDifferences(const ScreenModel& model, const VirtualScreen& sc
                 ok = glyph == U' ' && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
             } else {
                 const Cell& want = model.at(row, column);
-                const int foreground = want.attribute & 15;
-                const int background = (want.attribute >> 4) & 7;
                 const bool full = cp437ToUnicode(want.character) != U' ' ||
                                   (model.cursorVisible && row == cursorRow && column == cursorColumn);
-                ok = glyph == cp437ToUnicode(want.character);
-                if (monochrome) {
-                    ok = ok && bool(cell.attrs.reverse) == (background != 0) &&
-                         (cell.attrs.underline != 0) == ((foreground & 7) == 1 && background == 0) &&
-                         VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
-                    if (full) ok = ok && bool(cell.attrs.bold) == ((foreground & 8) != 0);
-                } else {
-                    ok = ok && indexOf(cell.bg) == CursesOrder[background];
-                    const int shownForeground =
-                        brightAsBold ? CursesOrder[foreground & 7] : (foreground & 8) + CursesOrder[foreground & 7];
-                    if (full) {
-                        ok = ok && indexOf(cell.fg) == shownForeground &&
-                             bool(cell.attrs.bold) == (brightAsBold && (foreground & 8) != 0);
-                    }
-                }
-                // Blink shows on a blank too: the Linux console makes it a bright background.
-                ok = ok && bool(cell.attrs.blink) == ((want.attribute & 128) != 0);
+                ok = showsAsWanted(cell, glyph, want, full, terminal);
             }
             if (!ok && count++ < 3) out += " (" + std::to_string(row) + "," + std::to_string(column) + ")";
         }

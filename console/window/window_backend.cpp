@@ -52,6 +52,9 @@ struct WindowBackend::State {
     bool monochrome = false;
     SdlKeyAssembler keys;
 
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
     ~State() {
         if (source != nullptr) SDL_FreeSurface(source);
         if (window != nullptr) SDL_DestroyWindow(window);

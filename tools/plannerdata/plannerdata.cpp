@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "dist/version.hpp"
 #include "tools/bible/verse_table.hpp"
 #include "tools/plannerdata/heading_check.hpp"
 #include "tools/plannerdata/planner_sources.hpp"
-#include "dist/version.hpp"
 
 namespace {
 

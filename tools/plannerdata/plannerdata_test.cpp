@@ -18,7 +18,13 @@ std::string yearOfDays(const std::function<void(int, std::string&, std::string&)
         std::string text = "The text of day " + std::to_string(n) + ".";
         if (change) change(n, heading, text);
         if (heading == "-") continue;  // the whole day left out
-        source += "day " + std::to_string(n) + "\nheading: " + heading + "\ntext: " + text + "\n";
+        source.append("day ")
+            .append(std::to_string(n))
+            .append("\nheading: ")
+            .append(heading)
+            .append("\ntext: ")
+            .append(text)
+            .append("\n");
     }
     return source;
 }

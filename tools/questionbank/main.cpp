@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "dist/version.hpp"
 #include "tools/questionbank/answer_echo.hpp"
 #include "tools/questionbank/bank_source.hpp"
-#include "dist/version.hpp"
 
 namespace {
 

@@ -36,6 +36,8 @@ public:
         set("PAPERSIZE", papersize);
         set("PAPERCONF", paperconf);
     }
+    PaperSetting(const PaperSetting&) = delete;
+    PaperSetting& operator=(const PaperSetting&) = delete;
     ~PaperSetting() {
         set("PAPERSIZE", papersize_ ? papersize_->c_str() : nullptr);
         set("PAPERCONF", paperconf_ ? paperconf_->c_str() : nullptr);

@@ -11,8 +11,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -77,13 +79,11 @@ long residentKiB() {
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    const auto at = static_cast<std::size_t>(std::lround(p * static_cast<double>(values.size() - 1)));
     return values[at];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runBenchmark(int argc, char** argv) {
     const int taps = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
     console::ScratchDir dir;
     console::HeadlessMachine host(dir.path());
@@ -162,4 +162,15 @@ int main(int argc, char** argv) {
         quiz::MaxDevices, seconds, cpu, cpu / (seconds * 10.0), static_cast<double>(switches) / seconds);
     const bool met = p95 < 5.0 && static_cast<double>(switches) / seconds <= quiz::MaxDevices / 20.0 + 1.0;
     return met ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return runBenchmark(argc, argv);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "class_bench: %s\n", failure.what());
+        return 1;
+    }
 }

@@ -81,25 +81,29 @@ std::size_t cheapestMove(const RenderTerminal& t, const Cursor& from, int row, i
     return best;
 }
 
+// What turning on the modes and colours `wanted` has and `from` lacks costs.
+std::size_t buildCost(const RenderTerminal& t, const Pen& from, const Pen& wanted) {
+    const console::TerminalStrings& s = t.strings;
+    std::size_t cost = 0;
+    if (wanted.bold && !from.bold) cost += s.bold.size();
+    if (wanted.blink && !from.blink) cost += s.blink.size();
+    if (wanted.reverse && !from.reverse) cost += s.reverse.size();
+    if (wanted.underline && !from.underline) cost += s.underline.size();
+    if (wanted.foreground >= 0 && wanted.foreground != from.foreground) {
+        cost += t.foregroundStrings[static_cast<std::size_t>(wanted.foreground)].size();
+    }
+    if (wanted.background >= 0 && wanted.background != from.background) {
+        cost += t.backgroundStrings[static_cast<std::size_t>(wanted.background)].size();
+    }
+    return cost;
+}
+
 // The shortest of the terminal's sequences from one pen to another (the renderer's own rule:
 // modes go off only all together).
 std::size_t penCost(const RenderTerminal& t, const Pen& now, const Pen& wanted) {
     if (now == wanted) return 0;
     const console::TerminalStrings& s = t.strings;
-    auto build = [&](const Pen& from) {
-        std::size_t cost = 0;
-        if (wanted.bold && !from.bold) cost += s.bold.size();
-        if (wanted.blink && !from.blink) cost += s.blink.size();
-        if (wanted.reverse && !from.reverse) cost += s.reverse.size();
-        if (wanted.underline && !from.underline) cost += s.underline.size();
-        if (wanted.foreground >= 0 && wanted.foreground != from.foreground) {
-            cost += t.foregroundStrings[static_cast<std::size_t>(wanted.foreground)].size();
-        }
-        if (wanted.background >= 0 && wanted.background != from.background) {
-            cost += t.backgroundStrings[static_cast<std::size_t>(wanted.background)].size();
-        }
-        return cost;
-    };
+    auto build = [&](const Pen& from) { return buildCost(t, from, wanted); };
     Pen reset;
     reset.known = true;
     std::size_t best = s.resetAttributes.size() + build(reset);
@@ -135,6 +139,35 @@ int nextWrite(const RenderTerminal& t, const Cursor& c) {
     return wraps ? c.row * ScreenColumns : -1;
 }
 
+// Getting from the cursor, which writing on would take to `at`, to the cell `index` instead.
+std::size_t moveCost(const console::ScreenModel& next, const RenderTerminal& t, const Cursor& cursor, int at,
+                     int index) {
+    std::size_t move = cheapestMove(t, cursor, index / ScreenColumns + 1, index % ScreenColumns + 1);
+    const bool wraps = t.strings.autoMargins && t.columns == ScreenColumns;
+    if (at >= 0 && at < index && (wraps || at / ScreenColumns == index / ScreenColumns)) {
+        // Writing the cells between again, glyphs only: less than that it cannot cost.
+        std::size_t gap = 0;
+        for (int i = at; i < index; ++i) gap += glyphBytes(next.cells[static_cast<std::size_t>(i)].character);
+        move = std::min(move, gap);
+    }
+    return move;
+}
+
+// Leaving the cursor as the next screen has it, from where the writing left it.
+std::size_t cursorCost(const console::ShownScreen& shown, const console::ScreenModel& next, const RenderTerminal& t,
+                       const Cursor& cursor) {
+    std::size_t bytes = 0;
+    if (next.cursorVisible) {
+        const int row = std::clamp(next.cursorRow, 1, ScreenRows);
+        const int column = std::clamp(next.cursorColumn, 1, ScreenColumns);
+        if (cursor.row != row || cursor.column != column) bytes += cheapestMove(t, cursor, row, column);
+        if (shown.cursorShown != 1) bytes += t.strings.cursorNormal.size();
+    } else if (shown.cursorShown != 0) {
+        bytes += t.strings.cursorInvisible.size();
+    }
+    return bytes;
+}
+
 std::size_t walkChanges(const console::ShownScreen& shown, const console::ScreenModel& next, const RenderTerminal& t,
                         Walk walk) {
     const bool lastCellScrolls =
@@ -149,17 +182,7 @@ std::size_t walkChanges(const console::ShownScreen& shown, const console::Screen
         const int row = index / ScreenColumns + 1;
         const int column = index % ScreenColumns + 1;
         const int at = nextWrite(t, walk.cursor);
-        if (at != index) {
-            std::size_t move = cheapestMove(t, walk.cursor, row, column);
-            const bool wraps = t.strings.autoMargins && t.columns == ScreenColumns;
-            if (at >= 0 && at < index && (wraps || at / ScreenColumns == index / ScreenColumns)) {
-                // Writing the cells between again, glyphs only: less than that it cannot cost.
-                std::size_t gap = 0;
-                for (int i = at; i < index; ++i) gap += glyphBytes(next.cells[static_cast<std::size_t>(i)].character);
-                move = std::min(move, gap);
-            }
-            walk.bytes += move;
-        }
+        if (at != index) walk.bytes += moveCost(next, t, walk.cursor, at, index);
         const Pen wanted = console::penFor(t, cell.attribute);
         const Pen target = isBlank(cell.character) && blankLook(walk.pen) == blankLook(wanted) && walk.pen.known
                                ? walk.pen
@@ -173,17 +196,7 @@ std::size_t walkChanges(const console::ShownScreen& shown, const console::Screen
             walk.cursor = Cursor{row + 1, 1};
         }
     }
-    if (next.cursorVisible) {
-        const int row = std::clamp(next.cursorRow, 1, ScreenRows);
-        const int column = std::clamp(next.cursorColumn, 1, ScreenColumns);
-        if (walk.cursor.row != row || walk.cursor.column != column) {
-            walk.bytes += cheapestMove(t, walk.cursor, row, column);
-        }
-        if (shown.cursorShown != 1) walk.bytes += t.strings.cursorNormal.size();
-    } else if (shown.cursorShown != 0) {
-        walk.bytes += t.strings.cursorInvisible.size();
-    }
-    return walk.bytes;
+    return walk.bytes + cursorCost(shown, next, t, walk.cursor);
 }
 
 }  // namespace

@@ -57,10 +57,10 @@ private:
     std::size_t next_ = 0;
 };
 
-ScenarioBackend::Step typing(std::string text) {
+ScenarioBackend::Step typing(const std::string& text) {
     return [text](ScenarioBackend& b) { b.type(text); };
 }
-ScenarioBackend::Step typingLine(std::string text) {
+ScenarioBackend::Step typingLine(const std::string& text) {
     return [text](ScenarioBackend& b) { b.typeLine(text); };
 }
 ScenarioBackend::Step pressing(std::uint8_t scanCode) {
@@ -116,7 +116,7 @@ Measured renderAll(const std::vector<ScreenModel>& screens, const console::Rende
         m.repaint.push_back(console::renderScreen(unknownTerminal(), screen, terminal).bytes.size());
         console::Rendered rendered = console::renderScreen(shown, screen, terminal);
         m.bytes.push_back(rendered.bytes.size());
-        shown = std::move(rendered.shown);
+        shown = rendered.shown;
     }
     return m;
 }

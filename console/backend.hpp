@@ -16,6 +16,9 @@ namespace console {
 // itself going meanwhile: a window goes on drawing and blinking, and may be closed.
 class DeviceWait {
 public:
+    DeviceWait() = default;
+    DeviceWait(const DeviceWait&) = delete;
+    DeviceWait& operator=(const DeviceWait&) = delete;
     virtual ~DeviceWait() = default;
     // Sleeps until one of `fds` is readable or `timeoutMs` passes; true when one is. Throws
     // ProgramExit once the window was closed.
@@ -24,6 +27,9 @@ public:
 
 class Backend {
 public:
+    Backend() = default;
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
     virtual ~Backend() = default;
 
     // Makes the display show the model (only what changed needs to be sent).
@@ -58,7 +64,7 @@ public:
 protected:
     bool sourceHasKey() { return keySource_ != nullptr && keySource_->hasKey(); }
     std::optional<KeyPress> takeSourceKey() { return keySource_ != nullptr ? keySource_->takeKey() : std::nullopt; }
-    int sourceFd() const { return keySource_ != nullptr ? keySource_->wakeFd() : -1; }
+    [[nodiscard]] int sourceFd() const { return keySource_ != nullptr ? keySource_->wakeFd() : -1; }
 
     KeySource* keySource_ = nullptr;
 };

@@ -26,9 +26,9 @@ namespace {
 [[noreturn]] void badDate() { throw RuntimeError(ErrorNumber::IllegalFunctionCall, "bad date"); }
 
 long readNumber(std::string_view text, std::size_t& i, long limit) {
-    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) badDate();
+    if (i >= text.size() || (std::isdigit(static_cast<unsigned char>(text[i])) == 0)) badDate();
     long value = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0)) {
         value = value * 10 + (text[i] - '0');
         if (value > limit) badDate();
         ++i;

@@ -216,6 +216,7 @@ void Console::checkPoint() {
         // The handler's own trap is held while it runs, so its key waits for the handler to end;
         // it is switched on again however the handler leaves.
         t.state = TrapState::Held;
+        // NOLINTNEXTLINE(cppcoreguidelines-special-member-functions): a guard of this scope alone
         struct SwitchBackOn {
             KeyTrapTable& traps;
             int trap;
@@ -386,6 +387,7 @@ void Console::handleError(const RuntimeError& error, int location) {
     resumeRequested_ = false;
     holdAllTraps(traps_);
     inErrorHandler_ = true;
+    // NOLINTNEXTLINE(cppcoreguidelines-special-member-functions): a guard of this scope alone
     struct Release {
         Console& con;
         ~Release() {

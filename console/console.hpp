@@ -65,9 +65,9 @@ public:
     // locate, then print.
     void printAt(int row, int column, std::string_view text);
     void tab(int column);
-    std::uint8_t charAt(int row, int column) const;
-    std::uint8_t attrAt(int row, int column) const;
-    const ScreenModel& screen() const { return screen_; }
+    [[nodiscard]] std::uint8_t charAt(int row, int column) const;
+    [[nodiscard]] std::uint8_t attrAt(int row, int column) const;
+    [[nodiscard]] const ScreenModel& screen() const { return screen_; }
     // Shows the model on the display now; every wait does this by itself.
     void present();
 
@@ -127,7 +127,7 @@ public:
     // names what was printed ("3 quizzes") for the line the program leaves once the screen is
     // given back.
     void printerFinish(std::string_view printout = {});
-    const std::string& finishedPrintout() const { return finishedPrintout_; }
+    [[nodiscard]] const std::string& finishedPrintout() const { return finishedPrintout_; }
 
     // Record files
     void open(const std::string& name, int fileNumber, int recordLength = 128);
@@ -135,20 +135,20 @@ public:
     void get(int fileNumber, long recordNumber);
     void put(int fileNumber, long recordNumber);
     void setField(int fileNumber, int fieldIndex, std::string_view text);
-    std::string fieldText(int fileNumber, int fieldIndex) const;
-    long long length(int fileNumber) const;
+    [[nodiscard]] std::string fieldText(int fileNumber, int fieldIndex) const;
+    [[nodiscard]] long long length(int fileNumber) const;
     void close(int fileNumber);
     void closeAll();
     void deleteFile(const std::string& name);
     // See RecordFiles::closeAndDeleteIfEmpty.
     bool closeAndDeleteIfEmpty(int fileNumber);
-    const std::filesystem::path& directory() const { return files_.directory(); }
+    [[nodiscard]] const std::filesystem::path& directory() const { return files_.directory(); }
 
     // Other
     float random();
     void seedFromClock();
     void seedRandom(std::uint32_t seed);
-    const std::string& commandTail() const { return commandTail_; }
+    [[nodiscard]] const std::string& commandTail() const { return commandTail_; }
 
     // Run-time errors. A step is the unit the error handler can repeat: when fn raises a
     // RuntimeError the handler runs (with every trap held); if it calls resumeAtFailure() the step
@@ -156,8 +156,8 @@ public:
     using ErrorHandler = std::function<void()>;
     void onError(ErrorHandler handler) { errorHandler_ = std::move(handler); }
     void step(int location, const std::function<void()>& fn);
-    int errorNumber() const { return errorNumber_; }
-    int errorLocation() const { return errorLocation_; }
+    [[nodiscard]] int errorNumber() const { return errorNumber_; }
+    [[nodiscard]] int errorLocation() const { return errorLocation_; }
     void resumeAtFailure() { resumeRequested_ = true; }
     // Closes every file and ends the program without clearing the screen; `status` goes to the
     // shell.

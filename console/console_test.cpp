@@ -29,11 +29,11 @@ TEST_F(ConsoleTest, InputTextRefusesACommaOutsideQuotesAndStripsQuotes) {
     for (const Case& c : cases) {
         HeadlessMachine local{std::filesystem::temp_directory_path()};
         local.backend.typeLine(c.typed);
-        if (c.redos) local.backend.typeLine("again");
+        if (c.redos != 0) local.backend.typeLine("again");
         local.console.clear();
         EXPECT_EQ(local.console.inputText("Name", true), c.result) << c.typed;
         EXPECT_EQ(local.text(1, 1, 6), "Name? ");
-        if (c.redos) {
+        if (c.redos != 0) {
             EXPECT_EQ(local.text(2, 1, 15), "Redo from start") << c.typed;
             EXPECT_EQ(local.text(3, 1, 11), "Name? again");
         }
@@ -227,6 +227,7 @@ TEST_F(ConsoleTest, AKeyTypedWithAltIsReadAsItsAltKey) {
 
 std::vector<KeyPress> lettersFrom(char first, int count) {
     std::vector<KeyPress> keys;
+    keys.reserve(count);
     for (int i = 0; i < count; ++i) keys.push_back(characterKey(static_cast<unsigned char>(first + i)));
     return keys;
 }

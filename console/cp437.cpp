@@ -70,7 +70,7 @@ std::optional<std::string> utf8ToCp437(std::string_view text, std::size_t* badOf
     std::string out;
     std::size_t i = 0;
     auto fail = [&](std::size_t at) -> std::optional<std::string> {
-        if (badOffset) *badOffset = at;
+        if (badOffset != nullptr) *badOffset = at;
         return std::nullopt;
     };
     while (i < text.size()) {

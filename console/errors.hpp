@@ -29,7 +29,7 @@ public:
     explicit RuntimeError(int number, const std::string& detail = {})
         : std::runtime_error("error " + std::to_string(number) + (detail.empty() ? "" : ": " + detail)),
           number_(number) {}
-    int number() const { return number_; }
+    [[nodiscard]] int number() const { return number_; }
 
 private:
     int number_;

@@ -19,8 +19,8 @@ public:
     }
     ~FileDescriptor() { reset(); }
 
-    int get() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
+    [[nodiscard]] int get() const { return fd_; }
+    [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
     // Gives the descriptor up to the caller, for a close whose result matters.
     int release() { return std::exchange(fd_, -1); }
     void reset(int fd = -1) {

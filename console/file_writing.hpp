@@ -32,7 +32,7 @@ public:
     void write(std::string_view bytes);
     // On the disk, then in the target's place; nothing more may be written after it.
     void finish();
-    const std::filesystem::path& target() const { return target_; }
+    [[nodiscard]] const std::filesystem::path& target() const { return target_; }
 
 private:
     [[noreturn]] void fail(int err) const;

@@ -104,7 +104,7 @@ TEST_F(ReplacementFileTest, AProcessKilledWhileWritingLeavesOnlyTheEarlierFile) 
     if (child == 0) {
         ReplacementFile file(target);
         file.write(std::string(100000, 'x'));
-        (void)!::write(ready[1], "w", 1);
+        (void)(::write(ready[1], "w", 1) < 0);
         ::pause();
         ::_exit(0);
     }

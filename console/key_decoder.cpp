@@ -33,9 +33,9 @@ std::uint8_t modifierFlags(int parameter) {
     const int bits = parameter - 1;
     std::uint8_t flags = 0;
     // A terminal does not say which Shift key; the left one stands for both.
-    if (bits & 1) flags |= KeyFlags::LeftShift;
-    if (bits & (2 | 8)) flags |= KeyFlags::Alt;
-    if (bits & 4) flags |= KeyFlags::Ctrl;
+    if ((bits & 1) != 0) flags |= KeyFlags::LeftShift;
+    if ((bits & (2 | 8)) != 0) flags |= KeyFlags::Alt;
+    if ((bits & 4) != 0) flags |= KeyFlags::Ctrl;
     return flags;
 }
 

@@ -19,10 +19,10 @@ public:
     void timeout();
     // True while bytes are held back waiting to see whether a sequence follows.
     // Also while the rest of a runaway sequence is being swallowed: a pause ends that.
-    bool waitingForMore() const { return !pending_.empty() || runaway_ != Runaway::None; }
+    [[nodiscard]] bool waitingForMore() const { return !pending_.empty() || runaway_ != Runaway::None; }
     // One byte makes at most a few keys; a caller that takes them before adding more bytes keeps
     // the decoder small whatever comes.
-    bool hasKey() const { return !keys_.empty(); }
+    [[nodiscard]] bool hasKey() const { return !keys_.empty(); }
     KeyPress takeKey();
 
     // Which kind of sequence ran on past any key's length and is being dropped to its end.

@@ -11,7 +11,7 @@
 
 namespace console {
 
-void PrintTo(const KeyPress& key, std::ostream* os) {
+static void PrintTo(const KeyPress& key, std::ostream* os) {
     if (key.isExtended()) {
         *os << "NUL+" << int(static_cast<unsigned char>(key.code[1]));
     } else if (key.code.size() == 1) {

@@ -14,7 +14,7 @@ public:
     virtual ~KeySource() = default;
     // Readable once keys may have come; the waiting backend clears it with clearWake and then
     // looks at hasKey, so a key queued after the look wakes the next wait.
-    virtual int wakeFd() const = 0;
+    [[nodiscard]] virtual int wakeFd() const = 0;
     virtual void clearWake() = 0;
     virtual bool hasKey() = 0;
     // Never blocks.

@@ -74,7 +74,7 @@ constexpr std::uint8_t altCode(std::uint8_t scan) { return scan >= 2 && scan <= 
 }  // namespace
 
 std::optional<KeyPress> keyAsRead(const KeyPress& key) {
-    if (!(key.flags & KeyFlags::Alt) || key.isExtended() || key.code.size() != 1) return key;
+    if (((key.flags & KeyFlags::Alt) == 0) || key.isExtended() || key.code.size() != 1) return key;
     const auto c = static_cast<unsigned char>(key.code[0]);
     if (c == ' ') return key;
     switch (c) {

@@ -49,7 +49,7 @@ struct KeyPress {
     std::uint8_t scanCode = 0;
     std::uint8_t flags = 0;
 
-    bool isExtended() const { return code.size() == 2 && code[0] == '\0'; }
+    [[nodiscard]] bool isExtended() const { return code.size() == 2 && code[0] == '\0'; }
     bool operator==(const KeyPress&) const = default;
 };
 
@@ -72,8 +72,8 @@ public:
     // False when the buffer is full and the key is lost.
     bool push(KeyPress key);
     std::optional<KeyPress> take();
-    bool empty() const { return count_ == 0; }
-    std::size_t size() const { return count_; }
+    [[nodiscard]] bool empty() const { return count_ == 0; }
+    [[nodiscard]] std::size_t size() const { return count_; }
 
 private:
     std::array<KeyPress, Capacity> keys_{};

@@ -7,22 +7,36 @@
 
 namespace console {
 
+namespace {
+
+// The echo may have wrapped, so the last character can sit at the end of the row above.
+void eraseLastTyped(ScreenModel& screen, std::string& text) {
+    if (text.empty()) return;
+    text.pop_back();
+    if (screen.cursorColumn > 1) {
+        --screen.cursorColumn;
+    } else if (screen.cursorRow > 1) {
+        --screen.cursorRow;
+        screen.cursorColumn = ScreenColumns;
+    }
+    screen.at(screen.cursorRow, screen.cursorColumn) = Cell{' ', currentAttribute(screen)};
+    ++screen.version;
+}
+
+// One byte that shows as itself: no control character, and no extended or longer key.
+bool isTypedCharacter(const KeyPress& key) {
+    if (key.code.size() != 1) return false;
+    const auto c = static_cast<unsigned char>(key.code[0]);
+    return c >= 32 && c != 127;
+}
+
+}  // namespace
+
 std::string Console::editLine(int maxLength, bool leftErases, bool escEmpties) {
     std::string text;
     screen_.cursorVisible = true;
     ++screen_.version;
-    auto eraseLast = [&] {
-        if (text.empty()) return;
-        text.pop_back();
-        if (screen_.cursorColumn > 1) {
-            --screen_.cursorColumn;
-        } else if (screen_.cursorRow > 1) {
-            --screen_.cursorRow;
-            screen_.cursorColumn = ScreenColumns;
-        }
-        screen_.at(screen_.cursorRow, screen_.cursorColumn) = Cell{' ', currentAttribute(screen_)};
-        ++screen_.version;
-    };
+    auto eraseLast = [&] { eraseLastTyped(screen_, text); };
     for (;;) {
         KeyPress key;
         // No check point inside an entry: a trapped key is recorded and acted on once it ends.
@@ -38,9 +52,8 @@ std::string Console::editLine(int maxLength, bool leftErases, bool escEmpties) {
             }
             continue;
         }
-        if (key.code.size() != 1) continue;
+        if (!isTypedCharacter(key)) continue;
         const auto c = static_cast<unsigned char>(key.code[0]);
-        if (c < 32 || c == 127) continue;
         if (static_cast<int>(text.size()) >= maxLength) continue;
         text += static_cast<char>(c);
         // Echoed character by character, wrapping like any printed text.

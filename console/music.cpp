@@ -40,10 +40,10 @@ private:
         throw RuntimeError(ErrorNumber::IllegalFunctionCall, "music string: " + why);
     }
 
-    bool atEnd() const { return pos_ >= text_.size(); }
-    char peek() const { return atEnd() ? '\0' : text_[pos_]; }
+    [[nodiscard]] bool atEnd() const { return pos_ >= text_.size(); }
+    [[nodiscard]] char peek() const { return atEnd() ? '\0' : text_[pos_]; }
     char take() { return static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_++]))); }
-    bool atDigit() const { return !atEnd() && std::isdigit(static_cast<unsigned char>(peek())); }
+    [[nodiscard]] bool atDigit() const { return !atEnd() && (std::isdigit(static_cast<unsigned char>(peek())) != 0); }
 
     // A number that the command may leave out; a ";" right after it is part of it.
     bool readOptionalNumber(int& value) {
@@ -76,7 +76,7 @@ private:
         return factor;
     }
 
-    double lengthMs(int length, double dotFactor) const {
+    [[nodiscard]] double lengthMs(int length, double dotFactor) const {
         const double ms = 240000.0 / (static_cast<double>(length) * state_.tempo) * dotFactor;
         // Dots have no limit of their own, and every millisecond becomes samples.
         if (!(ms <= LongestNoteMs)) fail("note longer than a minute");

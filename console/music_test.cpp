@@ -15,7 +15,6 @@ constexpr double C0 = 65.4064;   // N1, the lowest note
 constexpr double C2 = 261.6256;  // middle C
 constexpr double Cs2 = 277.1826;
 constexpr double D2 = 293.6648;
-constexpr double B1 = 246.9417;
 constexpr double A1 = 220.0;
 constexpr double A2 = 440.0;
 constexpr double B2 = 493.8833;

@@ -8,22 +8,29 @@
 
 namespace console {
 
+namespace {
+
+// Moves `i` past the digits there, adding them to `into`; true when there was one.
+bool takeDigits(std::string_view text, std::size_t& i, std::string& into) {
+    bool any = false;
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0)) {
+        into += text[i++];
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
 double numericValue(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     std::string number;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
-    bool digits = false;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        number += text[i++];
-        digits = true;
-    }
+    bool digits = takeDigits(text, i, number);
     if (i < text.size() && text[i] == '.') {
         number += text[i++];
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            number += text[i++];
-            digits = true;
-        }
+        if (takeDigits(text, i, number)) digits = true;
     }
     if (!digits) return 0;
     // An exponent counts only when digits follow it; "12e" is 12.
@@ -31,12 +38,7 @@ double numericValue(std::string_view text) {
         std::size_t j = i + 1;
         std::string exponent = "e";
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-        bool exponentDigits = false;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-            exponent += text[j++];
-            exponentDigits = true;
-        }
-        if (exponentDigits) number += exponent;
+        if (takeDigits(text, j, exponent)) number += exponent;
     }
     return std::strtod(number.c_str(), nullptr);
 }

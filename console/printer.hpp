@@ -18,7 +18,7 @@ class DeviceWait;
 class PrinterError : public RuntimeError {
 public:
     PrinterError(int number, std::string cause) : RuntimeError(number, cause), cause_(std::move(cause)) {}
-    const std::string& cause() const { return cause_; }
+    [[nodiscard]] const std::string& cause() const { return cause_; }
 
 private:
     std::string cause_;
@@ -26,6 +26,9 @@ private:
 
 class PrinterPort {
 public:
+    PrinterPort() = default;
+    PrinterPort(const PrinterPort&) = delete;
+    PrinterPort& operator=(const PrinterPort&) = delete;
     virtual ~PrinterPort() = default;
     // Sends the bytes, all or nothing as far as the caller is concerned; a failure throws
     // RuntimeError 24, 25, 27, 57, 61 or 68.
@@ -51,7 +54,7 @@ public:
     void newLine();
     // A line holds at least one character, or nothing would ever fit.
     void setWidth(int columns) { width_ = std::max(1, columns); }
-    int width() const { return width_; }
+    [[nodiscard]] int width() const { return width_; }
     // Sends whatever is buffered (the end of a printout without a final line end).
     void flush();
     // Flushes and tells the port the printout is complete.

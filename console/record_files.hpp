@@ -35,21 +35,21 @@ public:
     void get(int fileNumber, long recordNumber);
     void put(int fileNumber, long recordNumber);
     void setField(int fileNumber, int fieldIndex, std::string_view text);
-    std::string fieldText(int fileNumber, int fieldIndex) const;
-    const std::string& buffer(int fileNumber) const;
-    long long length(int fileNumber) const;
+    [[nodiscard]] std::string fieldText(int fileNumber, int fieldIndex) const;
+    [[nodiscard]] const std::string& buffer(int fileNumber) const;
+    [[nodiscard]] long long length(int fileNumber) const;
     void close(int fileNumber);
     void closeAll();
     void deleteFile(const std::string& name);
     // Closes the file, and deletes it when it is still empty and its name still stands for it.
     // Returns whether it was deleted.
     bool closeAndDeleteIfEmpty(int fileNumber);
-    bool isOpen(int fileNumber) const { return files_.count(fileNumber) != 0; }
-    const std::filesystem::path& directory() const { return directory_; }
+    [[nodiscard]] bool isOpen(int fileNumber) const { return files_.count(fileNumber) != 0; }
+    [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
 
 private:
     RecordFile& file(int fileNumber);
-    const RecordFile& file(int fileNumber) const;
+    [[nodiscard]] const RecordFile& file(int fileNumber) const;
     std::filesystem::path directory_;
     std::map<int, RecordFile> files_;
 };

@@ -38,7 +38,7 @@ struct ScreenModel {
     std::uint64_t scrollCount = 0;
 
     Cell& at(int row, int column) { return cells[(row - 1) * ScreenColumns + (column - 1)]; }
-    const Cell& at(int row, int column) const { return cells[(row - 1) * ScreenColumns + (column - 1)]; }
+    [[nodiscard]] const Cell& at(int row, int column) const { return cells[(row - 1) * ScreenColumns + (column - 1)]; }
 };
 
 std::uint8_t currentAttribute(const ScreenModel& screen);

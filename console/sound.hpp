@@ -14,6 +14,9 @@ struct Note {
 
 class SoundOutput {
 public:
+    SoundOutput() = default;
+    SoundOutput(const SoundOutput&) = delete;
+    SoundOutput& operator=(const SoundOutput&) = delete;
     virtual ~SoundOutput() = default;
     // Queues the notes behind whatever is still playing and returns at once.
     virtual void queue(const std::vector<Note>& notes) = 0;
@@ -24,7 +27,7 @@ public:
     virtual bool beep() = 0;
     // Why the device this output was to play on could not be opened, for the user once the screen
     // is given back; empty when nothing failed.
-    virtual std::string failure() const { return {}; }
+    [[nodiscard]] virtual std::string failure() const { return {}; }
 };
 
 // Silence, as the user asked for it: notes are dropped at once, and a beep is not turned into

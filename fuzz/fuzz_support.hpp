@@ -17,6 +17,9 @@
 #include "console/keys.hpp"
 #include "testing/file_bytes.hpp"
 
+// libFuzzer's entry point, which each target defines.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 namespace fuzz {
 
 // An invariant that failed is a crash for the fuzzer, with the reason on stderr.
@@ -50,7 +53,7 @@ public:
         if (index >= parts_.size()) return std::nullopt;
         return parts_[index];
     }
-    std::string_view text(std::size_t index) const { return (*this)[index].value_or(std::string_view{}); }
+    [[nodiscard]] std::string_view text(std::size_t index) const { return (*this)[index].value_or(std::string_view{}); }
 
 private:
     std::vector<std::string_view> parts_;
@@ -118,6 +121,11 @@ inline void placeFile(const std::filesystem::path& file, const std::string& base
 // of the flags F (their low four bits) down for the next key. NUL 253 N types the next key
 // N x 64 times in one go, a flood that overruns the type-ahead, and NUL 252 is a character code
 // page 437 lacks (its extended key would be NUL 255).
+// The byte after `i`, stepping onto it; `none` at the end of the input.
+inline int nextByte(std::string_view bytes, std::size_t& i, int none) {
+    return i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[++i]) : none;
+}
+
 inline std::vector<console::KeyGroup> keyGroups(std::string_view bytes) {
     std::vector<console::KeyGroup> groups;
     bool grouping = false;
@@ -129,16 +137,16 @@ inline std::vector<console::KeyGroup> keyGroups(std::string_view bytes) {
         if (byte == 0 && i + 1 < bytes.size()) {
             const auto scan = static_cast<unsigned char>(bytes[++i]);
             if (scan == 0xFE) {
-                held = i + 1 < bytes.size() ? static_cast<std::uint8_t>(bytes[++i] & 0x0F) : 0;
+                held = static_cast<std::uint8_t>(nextByte(bytes, i, 0) & 0x0F);
                 continue;
             }
             if (scan == 0xFD) {
-                repeat =
-                    i + 1 < bytes.size() ? 64 * static_cast<std::size_t>(static_cast<unsigned char>(bytes[++i])) : 1;
+                // A count of 0, or none, types the key once.
+                repeat = 64 * static_cast<std::size_t>(nextByte(bytes, i, 0));
                 continue;
             }
             if (scan == 0xFF) {
-                const int tenths = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[++i]) : 0;
+                const int tenths = nextByte(bytes, i, 0);
                 groups.push_back(
                     console::KeyGroup{{}, tenths == 0 ? std::nullopt : std::optional<std::int64_t>(tenths * 100)});
                 grouping = true;

@@ -56,7 +56,7 @@ void discardLine(console::PrinterLine& line, TestPort& port) {
 class Reader {
 public:
     explicit Reader(std::string_view data) : data_(data) {}
-    bool done() const { return data_.empty(); }
+    [[nodiscard]] bool done() const { return data_.empty(); }
     unsigned char byte() {
         if (data_.empty()) return 0;
         const auto b = static_cast<unsigned char>(data_.front());

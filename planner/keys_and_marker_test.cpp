@@ -143,7 +143,7 @@ TEST(Paging, AwayFromTodayAndBack) {
     ScratchDir dir;
     writeYear(dir.path());
     writeBytes(dir.path() / "marker", " 39 ");
-    auto run = [&](std::vector<console::KeyPress> keys, auto&& check) {
+    auto run = [&](const std::vector<console::KeyPress>& keys, auto&& check) {
         console::HeadlessMachine m(dir.path());
         setToday(m, 2024, 2, 28);
         for (const auto& k : keys) m.backend.press(k);

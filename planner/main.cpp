@@ -103,8 +103,9 @@ int writePlan(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (planner::asksForHelp(argc, argv)) return std::fputs(planner::UsageText.data(), stdout) < 0;
-    if (planner::asksForVersion(argc, argv)) return std::fputs(planner::VersionText.data(), stdout) < 0;
+    if (planner::asksForHelp(argc, argv)) return static_cast<int>(std::fputs(planner::UsageText.data(), stdout) < 0);
+    if (planner::asksForVersion(argc, argv))
+        return static_cast<int>(std::fputs(planner::VersionText.data(), stdout) < 0);
     if (argc >= 2 && std::strcmp(argv[1], "--plan") == 0) return writePlan(argc, argv);
 
     // The planner's own sound setting; unset or empty, the quiz's, which it has always followed.

@@ -49,7 +49,7 @@ TEST(YearPlan, IsWhatPagingThePlannerThroughTheYearShows) {
             if (dayRow.find("DAY #") == std::string::npos) return;
             // Inside the box, columns 14-67.
             const auto inBox = [&](int row) { return trimmed(console::rowText(screen, row).substr(13, 54)); };
-            const auto fromStart = [](std::string text) { return text.substr(text.find_first_not_of(' ')); };
+            const auto fromStart = [](const std::string& text) { return text.substr(text.find_first_not_of(' ')); };
             // The weekday from column 16, the date ending in column 65.
             const std::string dateRow = inBox(5);
             const std::size_t weekdayEnd = dateRow.find(' ', 2);

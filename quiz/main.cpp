@@ -26,8 +26,8 @@ const console::ProgramFiles QuizFiles{
 
 int main(int argc, char** argv) {
     // Only as the one argument: anything else is the command tail, whose letters count anywhere.
-    if (quiz::asksForHelp(argc, argv)) return std::fputs(quiz::UsageText.data(), stdout) < 0;
-    if (quiz::asksForVersion(argc, argv)) return std::fputs(quiz::VersionText.data(), stdout) < 0;
+    if (quiz::asksForHelp(argc, argv)) return static_cast<int>(std::fputs(quiz::UsageText.data(), stdout) < 0);
+    if (quiz::asksForVersion(argc, argv)) return static_cast<int>(std::fputs(quiz::VersionText.data(), stdout) < 0);
 
     // The class listens before the screen is taken, so a port in use is one line on stderr.
     std::unique_ptr<quiz::ClassServer> classServer;

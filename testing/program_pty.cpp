@@ -107,7 +107,8 @@ ProgramPty::ProgramPty(const Launch& launch) {
     static VTermScreenCallbacks callbacks = [] {
         VTermScreenCallbacks c{};
         c.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-            if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<ProgramPty*>(user)->cursorVisible_ = value->boolean;
+            if (prop == VTERM_PROP_CURSORVISIBLE)
+                static_cast<ProgramPty*>(user)->cursorVisible_ = (value->boolean != 0);
             return 1;
         };
         return c;

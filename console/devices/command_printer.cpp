@@ -43,6 +43,8 @@ class CommandPrinter : public PrinterPort {
 public:
     CommandPrinter(std::string command, CommandWaits waits) : command_(std::move(command)), waits_(waits) {}
     // A printout never finished is abandoned, not handed over half done.
+    CommandPrinter(const CommandPrinter&) = delete;
+    CommandPrinter& operator=(const CommandPrinter&) = delete;
     ~CommandPrinter() override { abandon(); }
     void write(std::string_view bytes) override {
         if (!input_.isOpen()) start();
@@ -122,7 +124,7 @@ private:
     }
 
     // The pipe has no reader left: the command closed its input or ended.
-    bool readerGone() const {
+    [[nodiscard]] bool readerGone() const {
         pollfd p{input_.get(), POLLOUT, 0};
         return ::poll(&p, 1, 0) > 0 && (p.revents & POLLERR) != 0;
     }
@@ -141,7 +143,7 @@ private:
         ::signal(SIGPIPE, SIG_DFL);
         ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
         const char failed = 1;
-        (void)!::write(report, &failed, 1);
+        (void)(::write(report, &failed, 1) < 0);
         ::_exit(CommandNotFoundStatus);
     }
 

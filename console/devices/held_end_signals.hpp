@@ -14,9 +14,9 @@ public:
     HeldEndSignals& operator=(const HeldEndSignals&) = delete;
 
     // Readable once a signal came.
-    int wakeFd() const;
+    [[nodiscard]] int wakeFd() const;
     // The first signal that came, 0 while none did.
-    int signal() const;
+    [[nodiscard]] int signal() const;
 };
 
 }  // namespace console

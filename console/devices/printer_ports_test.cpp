@@ -73,10 +73,12 @@ public:
             failure_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
         }
     }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
     ~SmallDisk() {
         if (failure_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
     }
-    const std::string& failure() const { return failure_; }
+    [[nodiscard]] const std::string& failure() const { return failure_; }
 
 private:
     fs::path path_;

@@ -39,7 +39,7 @@ public:
         SoundOutput* device = pluginLoaded(SdlPluginFile) ? open() : device_.get();
         return device != nullptr && device->beep();
     }
-    std::string failure() const override { return failure_; }
+    [[nodiscard]] std::string failure() const override { return failure_; }
 
 private:
     SoundOutput* open() {

@@ -53,9 +53,9 @@ TEST(NoDevice, EveryFallbackIsSilentAndImmediate) {
         {"dummy", nullptr, "none", nullptr},
     };
     for (const Case& c : cases) {
-        std::string name = std::string(c.driver) + " " + (c.setting ? c.setting : "<unset>");
+        std::string name = std::string(c.driver) + " " + (c.setting != nullptr ? c.setting : "<unset>");
         ::setenv("SDL_AUDIODRIVER", c.driver, 1);
-        if (c.audioDev) ::setenv("AUDIODEV", c.audioDev, 1);
+        if (c.audioDev != nullptr) ::setenv("AUDIODEV", c.audioDev, 1);
         ::testing::internal::CaptureStderr();
         std::unique_ptr<SoundOutput> out = openSoundOutput(c.setting);
         ASSERT_NE(out, nullptr) << name;

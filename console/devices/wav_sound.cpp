@@ -75,7 +75,7 @@ private:
 
 std::unique_ptr<SoundOutput> openWavSound(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return nullptr;
+    if (file == nullptr) return nullptr;
     return std::make_unique<WavSound>(file);
 }
 

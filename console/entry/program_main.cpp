@@ -73,7 +73,7 @@ public:
         watch([&] { port_->finish(); });
     }
     void waitThrough(DeviceWait* wait) override { port_->waitThrough(wait); }
-    const std::string& failure() const { return failure_; }
+    [[nodiscard]] const std::string& failure() const { return failure_; }
 
 private:
     template <typename Step>
@@ -89,7 +89,7 @@ private:
             throw;
         }
     }
-    std::string causeOf(int number) const {
+    [[nodiscard]] std::string causeOf(int number) const {
         switch (number) {
             case ErrorNumber::DeviceTimeout: return "the printer did not answer in time";
             case ErrorNumber::DeviceFault: return "the printer was not ready";

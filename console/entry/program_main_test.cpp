@@ -95,7 +95,7 @@ TEST(ProgramEntry, ASoundSettingNoOutputTakesIsRefusedBeforeTheTerminalIsTouched
         // As the per-user directory is made on first use.
         settings.filesDirectory = [&userFiles] {
             std::filesystem::create_directory(userFiles);
-            return userFiles;
+            return std::filesystem::path(userFiles);
         };
         const Ended ended = runOnPty(settings, [](Console& con) { con.print("the program ran"); });
         EXPECT_FALSE(std::filesystem::exists(userFiles)) << value << ": no directory made";

@@ -24,7 +24,8 @@ TEST(WindowChoice, AWindowWithoutATerminalWhenADisplayIsNamed) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(windowByDefault(c.input, c.output, c.display, c.wayland), c.window)
-            << c.input << c.output << (c.display ? c.display : "-") << (c.wayland ? c.wayland : "-");
+            << c.input << c.output << (c.display != nullptr ? c.display : "-")
+            << (c.wayland != nullptr ? c.wayland : "-");
     }
 }
 
@@ -43,13 +44,15 @@ TEST(WindowChoice, NoWindowWithoutADisplayUnlessSdlIsToldADriver) {
     };
     for (const Case& c : cases) {
         const std::string why = whyNoWindow(c.display, c.wayland, c.driver);
-        EXPECT_EQ(!why.empty(), c.refused) << (c.display ? c.display : "-") << (c.wayland ? c.wayland : "-")
-                                           << (c.driver ? c.driver : "-") << ": " << why;
+        EXPECT_EQ(!why.empty(), c.refused)
+            << (c.display != nullptr ? c.display : "-") << (c.wayland != nullptr ? c.wayland : "-")
+            << (c.driver != nullptr ? c.driver : "-") << ": " << why;
     }
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {
     std::vector<std::string> kept;
+    kept.reserve(argc);
     for (int i = 0; i < argc; ++i) kept.emplace_back(argv[i]);
     EXPECT_EQ(argv[argc], nullptr);
     return kept;

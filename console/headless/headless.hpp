@@ -39,13 +39,13 @@ public:
     void typeLine(std::string_view text);  // the characters and Enter, as one group each
     void press(const KeyPress& key);       // one group
     void pressAll(std::vector<KeyPress> keys, std::optional<std::int64_t> atMs = std::nullopt);
-    bool scriptEmpty() const { return script_.empty() && queue_.empty(); }
+    [[nodiscard]] bool scriptEmpty() const { return script_.empty() && queue_.empty(); }
 
     void setMonochrome(bool monochrome) { monochrome_ = monochrome; }
     void setWallClock(std::chrono::system_clock::time_point t) { wallStart_ = t; }
-    std::int64_t nowMs() const { return nowMs_; }
-    int bells() const { return bells_; }
-    int presents() const { return presents_; }
+    [[nodiscard]] std::int64_t nowMs() const { return nowMs_; }
+    [[nodiscard]] int bells() const { return bells_; }
+    [[nodiscard]] int presents() const { return presents_; }
     // Called on each present(), for tests that watch a screen go by.
     std::function<void(const ScreenModel&)> onPresent;
     // Called when the program blocks for a key and the script is empty, so a test can play by
@@ -116,15 +116,15 @@ struct HeadlessMachine {
     CapturedPrinter printer;
     Console console;
 
-    const ScreenModel& screen() const { return console.screen(); }
+    [[nodiscard]] const ScreenModel& screen() const { return console.screen(); }
     // Row r (1-25) as UTF-8 text, for readable test failures.
-    std::string row(int r) const;
+    [[nodiscard]] std::string row(int r) const;
     // Row r, columns from..to, as code page 437 bytes.
-    std::string text(int r, int fromColumn, int toColumn) const;
-    std::uint8_t attr(int r, int c) const { return console.attrAt(r, c); }
+    [[nodiscard]] std::string text(int r, int fromColumn, int toColumn) const;
+    [[nodiscard]] std::uint8_t attr(int r, int c) const { return console.attrAt(r, c); }
     // The whole screen as 25 lines of UTF-8.
-    std::string screenText() const;
-    int beeps() const { return sound.beeps + backend.bells(); }
+    [[nodiscard]] std::string screenText() const;
+    [[nodiscard]] int beeps() const { return sound.beeps + backend.bells(); }
 };
 
 }  // namespace console

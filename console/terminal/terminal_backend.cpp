@@ -372,8 +372,8 @@ void findStartRow(State& s, int timeoutMs) {
 void openTerminalFds(State& s, const TerminalOptions& options) {
     s.inputFd = options.inputFd;
     s.outputFd = options.outputFd;
-    if (s.inputFd < 0 && isatty(STDIN_FILENO)) s.inputFd = STDIN_FILENO;
-    if (s.outputFd < 0 && isatty(STDOUT_FILENO)) s.outputFd = STDOUT_FILENO;
+    if (s.inputFd < 0 && (isatty(STDIN_FILENO) != 0)) s.inputFd = STDIN_FILENO;
+    if (s.outputFd < 0 && (isatty(STDOUT_FILENO) != 0)) s.outputFd = STDOUT_FILENO;
     if (s.inputFd < 0 || s.outputFd < 0) {
         s.ownedFd.reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
         if (!s.ownedFd.isOpen()) {

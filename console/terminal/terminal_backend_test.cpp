@@ -163,7 +163,7 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminal) {
             }
             setpgid(command, command);
             keepChildGroup(command);
-            (void)!write(groupPipe[1], &command, sizeof command);
+            (void)(write(groupPipe[1], &command, sizeof command) < 0);
             TerminalOptions options = ptyOptions(pty);
             options.handleSignals = true;
             auto backend = TerminalBackend::open(options);

@@ -27,7 +27,8 @@ public:
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-            if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<VirtualScreen*>(user)->cursorVisible_ = value->boolean;
+            if (prop == VTERM_PROP_CURSORVISIBLE)
+                static_cast<VirtualScreen*>(user)->cursorVisible_ = (value->boolean != 0);
             return 1;
         };
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -40,28 +41,28 @@ public:
     void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
     void resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
 
-    VTermScreenCell cell(int row, int column) const {
+    [[nodiscard]] VTermScreenCell cell(int row, int column) const {
         VTermScreenCell c{};
         vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
         return c;
     }
-    char32_t glyph(int row, int column) const {
+    [[nodiscard]] char32_t glyph(int row, int column) const {
         const char32_t ch = cell(row, column).chars[0];
         return ch == 0 ? U' ' : ch;
     }
     // The row as UTF-8, trailing blanks dropped.
-    std::string text(int row, int columns = ScreenColumns) const {
+    [[nodiscard]] std::string text(int row, int columns = ScreenColumns) const {
         std::string out;
         for (int column = 1; column <= columns; ++column) appendUtf8(out, glyph(row, column));
         while (!out.empty() && out.back() == ' ') out.pop_back();
         return out;
     }
-    VTermPos cursor() const {
+    [[nodiscard]] VTermPos cursor() const {
         VTermPos pos{};
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
         return VTermPos{pos.row + 1, pos.col + 1};
     }
-    bool cursorVisible() const { return cursorVisible_; }
+    [[nodiscard]] bool cursorVisible() const { return cursorVisible_; }
 
 private:
     VTerm* vt_;
@@ -370,10 +371,11 @@ TEST(TerminalScreen, TheRequestToEnlargeOffersTheWindowWhereADisplayIsThere) {
     };
     const Case cases[] = {{nullptr, 70, 0}, {":0", 70, 2}, {":0", 100, 1}};
     for (const Case& c : cases) {
-        const std::string name = std::string(c.display ? c.display : "no display") + " " + std::to_string(c.columns);
-        if (c.display) ::setenv("DISPLAY", c.display, 1);
+        const std::string name =
+            std::string(c.display != nullptr ? c.display : "no display") + " " + std::to_string(c.columns);
+        if (c.display != nullptr) ::setenv("DISPLAY", c.display, 1);
         ::unsetenv("WAYLAND_DISPLAY");
-        if (!c.display) ::unsetenv("DISPLAY");
+        if (c.display == nullptr) ::unsetenv("DISPLAY");
         PtyTerminal pty(20, c.columns);
         VirtualScreen screen(20, c.columns);
         auto backend = TerminalBackend::open(optionsFor(pty));
@@ -511,12 +513,35 @@ void changeAtRandom(ScreenModel& model, std::mt19937& random) {
     ++model.version;
 }
 
-// Every cell as the user sees it: the glyph, background and blink always, the text colour and bold
-// where a glyph shows them or the cursor stands; outside the model, the terminal's own blanks.
+// A cell of the model as the user sees it: the glyph, background and blink always, the text colour
+// and bold where it is `full` (a glyph shows them or the cursor stands).
+bool showsAsWanted(const VTermScreenCell& cell, char32_t glyph, const Cell& want, bool full,
+                   const RenderTerminal& terminal) {
+    const int foreground = want.attribute & 15;
+    const int background = (want.attribute >> 4) & 7;
+    bool ok = glyph == cp437ToUnicode(want.character);
+    if (terminal.monochrome) {
+        ok = ok && bool(cell.attrs.reverse) == (background != 0) &&
+             (cell.attrs.underline != 0) == ((foreground & 7) == 1 && background == 0) &&
+             VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+        if (full) ok = ok && bool(cell.attrs.bold) == ((foreground & 8) != 0);
+    } else {
+        const bool brightAsBold = terminal.brightAsBold;
+        ok = ok && indexOf(cell.bg) == CursesOrder[background];
+        const int shownForeground =
+            brightAsBold ? CursesOrder[foreground & 7] : (foreground & 8) + CursesOrder[foreground & 7];
+        if (full) {
+            ok = ok && indexOf(cell.fg) == shownForeground &&
+                 bool(cell.attrs.bold) == (brightAsBold && (foreground & 8) != 0);
+        }
+    }
+    // Blink shows on a blank too: the Linux console makes it a bright background.
+    return ok && bool(cell.attrs.blink) == ((want.attribute & 128) != 0);
+}
+
+// Every cell as the user sees it (showsAsWanted); outside the model, the terminal's own blanks.
 std::string visibleDifferences(const ScreenModel& model, const VirtualScreen& screen, const RenderTerminal& terminal,
                                int rows, int columns) {
-    const bool monochrome = terminal.monochrome;
-    const bool brightAsBold = terminal.brightAsBold;
     std::string out;
     int count = 0;
     const int cursorRow = std::clamp(model.cursorRow, 1, ScreenRows);
@@ -530,27 +555,9 @@ std::string visibleDifferences(const ScreenModel& model, const VirtualScreen& sc
                 ok = glyph == U' ' && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
             } else {
                 const Cell& want = model.at(row, column);
-                const int foreground = want.attribute & 15;
-                const int background = (want.attribute >> 4) & 7;
                 const bool full = cp437ToUnicode(want.character) != U' ' ||
                                   (model.cursorVisible && row == cursorRow && column == cursorColumn);
-                ok = glyph == cp437ToUnicode(want.character);
-                if (monochrome) {
-                    ok = ok && bool(cell.attrs.reverse) == (background != 0) &&
-                         (cell.attrs.underline != 0) == ((foreground & 7) == 1 && background == 0) &&
-                         VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
-                    if (full) ok = ok && bool(cell.attrs.bold) == ((foreground & 8) != 0);
-                } else {
-                    ok = ok && indexOf(cell.bg) == CursesOrder[background];
-                    const int shownForeground =
-                        brightAsBold ? CursesOrder[foreground & 7] : (foreground & 8) + CursesOrder[foreground & 7];
-                    if (full) {
-                        ok = ok && indexOf(cell.fg) == shownForeground &&
-                             bool(cell.attrs.bold) == (brightAsBold && (foreground & 8) != 0);
-                    }
-                }
-                // Blink shows on a blank too: the Linux console makes it a bright background.
-                ok = ok && bool(cell.attrs.blink) == ((want.attribute & 128) != 0);
+                ok = showsAsWanted(cell, glyph, want, full, terminal);
             }
             if (!ok && count++ < 3) out += " (" + std::to_string(row) + "," + std::to_string(column) + ")";
         }
@@ -599,7 +606,7 @@ TEST(TerminalScreen, RandomChangesShowExactlyTheModel) {
             }
             bytes += rendered.bytes.size();
             screen.feed(rendered.bytes);
-            shown = std::move(rendered.shown);
+            shown = rendered.shown;
             const std::string wrong = visibleDifferences(model, screen, terminal, row.rows, row.columns);
             ASSERT_EQ(wrong, "") << name << " step " << step;
             ASSERT_EQ(renderScreen(shown, model, terminal).bytes, "") << name << " step " << step << ": drawn twice";

@@ -53,7 +53,7 @@ struct SignalRecord {
 SignalRecord signalRecord;
 
 void restoreFromHandler() {
-    if (!signalRecord.active) return;
+    if (signalRecord.active == 0) return;
     const int which = signalRecord.current;
     writeAll(signalRecord.outputFd, std::string_view(signalRecord.restore[which],
                                                      static_cast<std::size_t>(signalRecord.restoreLength[which])));
@@ -89,7 +89,7 @@ void onWindowChange(int) {
 
 void onContinue(int) {
     const int savedErrno = errno;
-    if (signalRecord.active && tcgetpgrp(signalRecord.inputFd) == getpgrp()) {
+    if ((signalRecord.active != 0) && tcgetpgrp(signalRecord.inputFd) == getpgrp()) {
         tcsetattr(signalRecord.inputFd, TCSANOW, &signalRecord.raw);
     }
     signalRecord.continued = 1;
@@ -129,7 +129,7 @@ void setSignalRestoreText(const std::string& text) {
 
 int installTerminalSignals(int inputFd, int outputFd, const termios& saved, const termios& raw,
                            const std::string& restoreText) {
-    if (signalRecord.active) throw std::runtime_error("another terminal backend already handles the signals");
+    if (signalRecord.active != 0) throw std::runtime_error("another terminal backend already handles the signals");
     int pipeFds[2];
     if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("cannot make a wake-up pipe: ") + std::strerror(errno));

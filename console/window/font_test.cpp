@@ -41,7 +41,7 @@ std::string fixtureFont(char32_t skip = 0) {
 TEST(Font, EachCodeGetsTheGlyphOfItsCodePoint) {
     std::string text = fixtureFont();
     // Windows line ends are read as well.
-    text.insert(text.find("\n", text.find("2302:")), "\r");
+    text.insert(text.find('\n', text.find("2302:")), "\r");
     const Font font = parseUnifontHex(text);
     for (int code = 0; code < 256; ++code) {
         const char32_t ch = cp437ToUnicode(static_cast<std::uint8_t>(code));

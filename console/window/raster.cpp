@@ -20,6 +20,21 @@ bool screenBlinks(const ScreenModel& screen) {
                        [](const Cell& cell) { return (cell.attribute & 0x80) != 0; });
 }
 
+namespace {
+
+// One cell's pixels from its top left one, `out`, down the picture's rows.
+void drawCell(std::uint32_t* out, const Glyph& glyph, std::uint8_t attribute, bool hidden, bool cursorHere) {
+    const std::uint32_t foreground = Palette[attribute & 15];
+    const std::uint32_t background = Palette[(attribute >> 4) & 7];
+    for (int y = 0; y < GlyphHeight; ++y, out += PictureWidth) {
+        std::uint8_t bits = hidden ? 0 : glyph[static_cast<std::size_t>(y)];
+        if (cursorHere && y >= CursorFirstRow && y <= CursorLastRow) bits = 0xFF;
+        for (int x = 0; x < GlyphWidth; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? foreground : background;
+    }
+}
+
+}  // namespace
+
 void rasterise(const ScreenModel& screen, const Font& font, BlinkPhase phase, RgbImage& image) {
     image.width = PictureWidth;
     image.height = PictureHeight;
@@ -30,19 +45,12 @@ void rasterise(const ScreenModel& screen, const Font& font, BlinkPhase phase, Rg
     for (int row = 1; row <= ScreenRows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
             const Cell& cell = screen.at(row, column);
-            const std::uint32_t foreground = Palette[cell.attribute & 15];
-            const std::uint32_t background = Palette[(cell.attribute >> 4) & 7];
             const bool hidden = (cell.attribute & 0x80) != 0 && !phase.textShown;
             const bool cursorHere = cursorDrawn && row == cursorRow && column == cursorColumn;
-            const Glyph& glyph = font.glyphs[cell.character];
             std::uint32_t* out = image.pixels.data() +
                                  static_cast<std::size_t>((row - 1) * GlyphHeight) * PictureWidth +
                                  static_cast<std::size_t>((column - 1) * GlyphWidth);
-            for (int y = 0; y < GlyphHeight; ++y, out += PictureWidth) {
-                std::uint8_t bits = hidden ? 0 : glyph[static_cast<std::size_t>(y)];
-                if (cursorHere && y >= CursorFirstRow && y <= CursorLastRow) bits = 0xFF;
-                for (int x = 0; x < GlyphWidth; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? foreground : background;
-            }
+            drawCell(out, font.glyphs[cell.character], cell.attribute, hidden, cursorHere);
         }
     }
 }

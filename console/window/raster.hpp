@@ -29,7 +29,7 @@ struct RgbImage {
     int height = 0;
     std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row by row
 
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    [[nodiscard]] std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     bool operator==(const RgbImage&) const = default;
 };
 

@@ -228,10 +228,10 @@ std::uint8_t pcScanCode(SDL_Scancode scancode) {
 
 std::uint8_t keyFlags(std::uint16_t modifiers) {
     std::uint8_t flags = 0;
-    if (modifiers & KMOD_RSHIFT) flags |= KeyFlags::RightShift;
-    if (modifiers & KMOD_LSHIFT) flags |= KeyFlags::LeftShift;
-    if (modifiers & KMOD_CTRL) flags |= KeyFlags::Ctrl;
-    if (modifiers & KMOD_ALT) flags |= KeyFlags::Alt;
+    if ((modifiers & KMOD_RSHIFT) != 0) flags |= KeyFlags::RightShift;
+    if ((modifiers & KMOD_LSHIFT) != 0) flags |= KeyFlags::LeftShift;
+    if ((modifiers & KMOD_CTRL) != 0) flags |= KeyFlags::Ctrl;
+    if ((modifiers & KMOD_ALT) != 0) flags |= KeyFlags::Alt;
     return flags;
 }
 

@@ -38,7 +38,7 @@ public:
     // Every event SDL had is in: a key still waiting for its text goes out as it is.
     void endOfEvents();
     std::optional<KeyPress> take();
-    bool empty() const { return keys_.empty(); }
+    [[nodiscard]] bool empty() const { return keys_.empty(); }
 
 private:
     std::deque<KeyPress> keys_;

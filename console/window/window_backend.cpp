@@ -90,6 +90,9 @@ struct WindowBackend::State {
     SdlKeyAssembler keys;
     std::unique_ptr<KeySourceWatch> sourceWatch;
 
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
     ~State() {
         // Its thread pushes SDL events: it stops before SDL does.
         sourceWatch.reset();
@@ -196,7 +199,7 @@ public:
         if (stop_ < 0) throw std::runtime_error("cannot make an eventfd");
         std::vector<pollfd> set = readableSet(fds);
         set.push_back({stop_, POLLIN, 0});
-        thread_ = std::thread([set, stop = stop_]() mutable {
+        thread_ = std::thread([set]() mutable {
             while (::poll(set.data(), set.size(), -1) < 0 && errno == EINTR) {
             }
             if ((set.back().revents & POLLIN) != 0) return;
@@ -219,6 +222,42 @@ private:
     std::thread thread_;
 };
 
+// An environment setting, empty when it is not set.
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Starts SDL's video on the display system the environment names; its driver's name.
+std::string startVideo(State& s) {
+    // Only the display systems that are named are tried: one that does not answer is then SDL's
+    // error, not a window drawn nowhere.
+    const bool asked = !environmentValue("SDL_VIDEODRIVER").empty();
+    const std::string display = environmentValue("DISPLAY");
+    const std::string wayland = environmentValue("WAYLAND_DISPLAY");
+    const bool x11Named = !display.empty();
+    const bool waylandNamed = !wayland.empty();
+    const bool chosenHere = !asked && (x11Named || waylandNamed);
+    if (chosenHere) SDL_SetHint(SDL_HINT_VIDEODRIVER, !waylandNamed ? "x11" : !x11Named ? "wayland" : "x11,wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!chosenHere) throw sdlFailure("cannot open a window");
+        std::string named = x11Named ? "DISPLAY=" + display : "";
+        if (waylandNamed) named += (named.empty() ? "" : " or ") + std::string("WAYLAND_DISPLAY=") + wayland;
+        throw std::runtime_error("cannot open a window: no display answers at " + named);
+    }
+    s.videoStarted = true;
+    // The picture goes up as it is (on X through shared memory): left to itself SDL would load a
+    // GPU renderer for it and, on X, put up a second window in place of the first. Wayland has
+    // no other way.
+    std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    // Left to itself SDL falls back to a window nobody sees, which would wait for keys for ever:
+    // only a driver asked for by name may draw nowhere.
+    if ((driver == "offscreen" || driver == "dummy") && !asked) {
+        throw std::runtime_error("cannot open a window: no display to open it on");
+    }
+    return driver;
+}
+
 }  // namespace
 
 WindowBackend::WindowBackend(const WindowOptions& options) : state_(std::make_unique<State>()) {
@@ -231,31 +270,7 @@ WindowBackend::WindowBackend(const WindowOptions& options) : state_(std::make_un
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A text screen gains nothing from leaving the compositor out.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // Only the display systems that are named are tried: one that does not answer is then SDL's
-    // error, not a window drawn nowhere.
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool x11Named = display != nullptr && *display != '\0';
-    const bool waylandNamed = wayland != nullptr && *wayland != '\0';
-    const bool chosenHere = (asked == nullptr || *asked == '\0') && (x11Named || waylandNamed);
-    if (chosenHere) SDL_SetHint(SDL_HINT_VIDEODRIVER, !waylandNamed ? "x11" : !x11Named ? "wayland" : "x11,wayland");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (!chosenHere) throw sdlFailure("cannot open a window");
-        std::string named = x11Named ? std::string("DISPLAY=") + display : "";
-        if (waylandNamed) named += (named.empty() ? "" : " or ") + std::string("WAYLAND_DISPLAY=") + wayland;
-        throw std::runtime_error("cannot open a window: no display answers at " + named);
-    }
-    s.videoStarted = true;
-    // The picture goes up as it is (on X through shared memory): left to itself SDL would load a
-    // GPU renderer for it and, on X, put up a second window in place of the first. Wayland has
-    // no other way.
-    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-    // Left to itself SDL falls back to a window nobody sees, which would wait for keys for ever:
-    // only a driver asked for by name may draw nowhere.
-    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || *asked == '\0')) {
-        throw std::runtime_error("cannot open a window: no display to open it on");
-    }
+    const std::string driver = startVideo(s);
     s.onX11 = driver == "x11";
     if (driver != "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int scale = options.scale > 0 ? options.scale : scaleForDisplay();

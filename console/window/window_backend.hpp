@@ -47,9 +47,9 @@ public:
     // What the window shows now, its whole inside, as 0xRRGGBB pixels.
     RgbImage windowPixels();
     // The phase of the picture in the window now.
-    BlinkPhase shownPhase() const;
-    std::uint32_t windowId() const;
-    const Font& font() const;
+    [[nodiscard]] BlinkPhase shownPhase() const;
+    [[nodiscard]] std::uint32_t windowId() const;
+    [[nodiscard]] const Font& font() const;
 
     struct State;
 

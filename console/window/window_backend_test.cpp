@@ -219,14 +219,14 @@ TEST_F(Window, ADeviceItWaitsOnWakesItAndClosingItEndsTheWait) {
     EXPECT_FALSE(window.waitForReadable(device, 50)) << "nothing came";
     std::thread later([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        (void)!::write(fds[1], "x", 1);
+        (void)(::write(fds[1], "x", 1) < 0);
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(window.waitForReadable(device, 20000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "not woken by the device";
     later.join();
     char byte = 0;
-    (void)!::read(fds[0], &byte, 1);
+    (void)(::read(fds[0], &byte, 1) < 0);
     pushClose(window.windowId());
     EXPECT_THROW(window.waitForReadable(device, 20000), ProgramExit);
     ::close(fds[0]);

@@ -36,10 +36,12 @@ public:
     static constexpr int MaxWrong = 10;
     static constexpr std::int64_t WindowMs = 60'000;
     static constexpr std::int64_t BlockMs = 120'000;
-    bool allowed(std::int64_t nowMs) const { return nowMs >= blockedUntilMs_; }
+    [[nodiscard]] bool allowed(std::int64_t nowMs) const { return nowMs >= blockedUntilMs_; }
     void wrong(std::int64_t nowMs);
     // Nothing left to remember: the entry may go.
-    bool forgotten(std::int64_t nowMs) const { return allowed(nowMs) && nowMs - windowStartMs_ >= WindowMs; }
+    [[nodiscard]] bool forgotten(std::int64_t nowMs) const {
+        return allowed(nowMs) && nowMs - windowStartMs_ >= WindowMs;
+    }
 
 private:
     std::int64_t windowStartMs_ = 0;

@@ -122,6 +122,8 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession> {
 public:
     DeviceSession(ClassServer::Impl& server, tcp::socket socket, std::string remote)
         : server_(server), ws_(std::move(socket)), remote_(std::move(remote)), joinTimer_(server.io) {}
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
     ~DeviceSession() { --server_.connections; }
 
     void start(const http::request<http::string_body>& request) {
@@ -318,6 +320,8 @@ public:
     PageSession(ClassServer::Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
         ++server_.connections;
     }
+    PageSession(const PageSession&) = delete;
+    PageSession& operator=(const PageSession&) = delete;
     ~PageSession() { --server_.connections; }
 
     void start() { read(); }

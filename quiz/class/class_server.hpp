@@ -26,11 +26,11 @@ public:
     ClassServer(const ClassServer&) = delete;
     ClassServer& operator=(const ClassServer&) = delete;
 
-    unsigned short port() const;
+    [[nodiscard]] unsigned short port() const;
     // What a device opens, as the join screen shows it.
-    const std::string& address() const;
+    [[nodiscard]] const std::string& address() const;
 
-    int wakeFd() const override;
+    [[nodiscard]] int wakeFd() const override;
     void clearWake() override;
     bool hasKey() override;
     std::optional<console::KeyPress> takeKey() override;
@@ -43,7 +43,7 @@ public:
         std::array<std::string, 3> names{};
         std::array<int, 3> devices{};
     };
-    Roster roster() const;
+    [[nodiscard]] Roster roster() const;
     // Draws this game's join code and lets the devices join; the join screen begins with it.
     std::string openJoining(Quiz& quiz);
 

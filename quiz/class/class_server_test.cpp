@@ -60,7 +60,7 @@ public:
         return await(R"("t":"joined")");
     }
 
-    std::string token() const {
+    [[nodiscard]] std::string token() const {
         const std::size_t at = last.find(R"("token":")");
         return at == std::string::npos ? std::string() : last.substr(at + 9, 32);
     }
@@ -291,6 +291,7 @@ TEST_F(ClassServerTest, ADeviceThatDropsMidQuestionComesBackAsItsPlayer) {
 
 TEST_F(ClassServerTest, ThirtyTwoIdleDevicesCostNothingAndAThirtyThirdIsTurnedAway) {
     std::vector<std::unique_ptr<Device>> devices;
+    devices.reserve(MaxDevices);
     for (int i = 0; i < MaxDevices; ++i) devices.push_back(std::make_unique<Device>(server.port()));
     for (auto& device : devices) ASSERT_TRUE(device->await(R"("t":"state")"));
     EXPECT_THROW(Device extra(server.port()), boost::system::system_error);

@@ -81,6 +81,39 @@ const char* waitName(GameWait wait) {
 
 }  // namespace
 
+namespace {
+
+std::optional<DeviceMessage> joinMessageOf(const Fields& tree) {
+    const auto fields = flatFields(tree, {"t", "code", "player", "name"});
+    if (!fields || !fields->contains("code") || !fields->contains("player")) return std::nullopt;
+    const auto player = smallNumber(fields->at("player"), 1, 3);
+    if (!player) return std::nullopt;
+    const auto name = fields->find("name");
+    return JoinMessage{fields->at("code"), *player, name != fields->end() ? name->second : std::string()};
+}
+
+std::optional<DeviceMessage> resumeMessageOf(const Fields& tree) {
+    const auto fields = flatFields(tree, {"t", "token"});
+    if (!fields || !fields->contains("token")) return std::nullopt;
+    return ResumeMessage{fields->at("token")};
+}
+
+std::optional<DeviceMessage> keyMessageOf(const Fields& tree) {
+    const auto fields = flatFields(tree, {"t", "key"});
+    if (!fields || !fields->contains("key")) return std::nullopt;
+    return KeyMessage{fields->at("key")};
+}
+
+std::optional<DeviceMessage> cellMessageOf(const Fields& tree) {
+    const auto fields = flatFields(tree, {"t", "cell"});
+    if (!fields || !fields->contains("cell")) return std::nullopt;
+    const auto cell = smallNumber(fields->at("cell"), 1, CategoryCount * LevelCount);
+    if (!cell) return std::nullopt;
+    return CellMessage{*cell};
+}
+
+}  // namespace
+
 std::optional<DeviceMessage> parseDeviceMessage(std::string_view text) {
     if (text.size() > MaxDeviceMessageBytes) return std::nullopt;
     Fields tree;
@@ -94,54 +127,17 @@ std::optional<DeviceMessage> parseDeviceMessage(std::string_view text) {
     if (tree.empty() || !tree.data().empty()) return std::nullopt;
     const auto kind = tree.get_optional<std::string>("t");
     if (!kind) return std::nullopt;
-    if (*kind == "join") {
-        const auto fields = flatFields(tree, {"t", "code", "player", "name"});
-        if (!fields || !fields->contains("code") || !fields->contains("player")) return std::nullopt;
-        const auto player = smallNumber(fields->at("player"), 1, 3);
-        if (!player) return std::nullopt;
-        const auto name = fields->find("name");
-        return JoinMessage{fields->at("code"), *player, name != fields->end() ? name->second : std::string()};
-    }
-    if (*kind == "resume") {
-        const auto fields = flatFields(tree, {"t", "token"});
-        if (!fields || !fields->contains("token")) return std::nullopt;
-        return ResumeMessage{fields->at("token")};
-    }
-    if (*kind == "key") {
-        const auto fields = flatFields(tree, {"t", "key"});
-        if (!fields || !fields->contains("key")) return std::nullopt;
-        return KeyMessage{fields->at("key")};
-    }
-    if (*kind == "cell") {
-        const auto fields = flatFields(tree, {"t", "cell"});
-        if (!fields || !fields->contains("cell")) return std::nullopt;
-        const auto cell = smallNumber(fields->at("cell"), 1, CategoryCount * LevelCount);
-        if (!cell) return std::nullopt;
-        return CellMessage{*cell};
-    }
+    if (*kind == "join") return joinMessageOf(tree);
+    if (*kind == "resume") return resumeMessageOf(tree);
+    if (*kind == "key") return keyMessageOf(tree);
+    if (*kind == "cell") return cellMessageOf(tree);
     return std::nullopt;
 }
 
-std::string stateMessage(const GameNews& news, const RosterNews& roster, int player, std::string_view refusal) {
-    std::string out = "{";
-    appendField(out, "t");
-    appendJsonString(out, "state");
-    appendField(out, "wait");
-    appendJsonString(out, waitName(news.wait));
-    appendField(out, "manual");
-    out += news.manual ? "true" : "false";
-    appendField(out, "you");
-    out += std::to_string(player);
-    appendField(out, "turn");
-    out += std::to_string(news.turnPlayer);
-    appendField(out, "mayPress");
-    out += player >= 1 && player == news.turnPlayer && !news.keys.empty() ? "true" : "false";
-    appendField(out, "joinOpen");
-    out += roster.open ? "true" : "false";
-    appendField(out, "refusal");
-    appendJsonString(out, refusal);
+namespace {
 
-    // Before the game has its players, the roster stands for them.
+// Before the game has its players, the roster stands for them.
+void appendPlayers(std::string& out, const GameNews& news, const RosterNews& roster) {
     const int count = news.playerCount;
     appendField(out, "players");
     out += '[';
@@ -162,21 +158,24 @@ std::string stateMessage(const GameNews& news, const RosterNews& roster, int pla
         out += '}';
     }
     out += ']';
+}
 
-    if (news.wait == GameWait::Board) {
-        appendField(out, "round");
-        out += std::to_string(news.roundNumber);
-        appendField(out, "free");
-        out += '[';
-        bool first = true;
-        for (int cell = 1; cell <= CategoryCount * LevelCount; ++cell) {
-            if (news.cellUsed[static_cast<std::size_t>(cell)]) continue;
-            if (!first) out += ',';
-            first = false;
-            out += std::to_string(cell);
-        }
-        out += ']';
+void appendFreeCells(std::string& out, const GameNews& news) {
+    appendField(out, "round");
+    out += std::to_string(news.roundNumber);
+    appendField(out, "free");
+    out += '[';
+    bool first = true;
+    for (int cell = 1; cell <= CategoryCount * LevelCount; ++cell) {
+        if (news.cellUsed[static_cast<std::size_t>(cell)]) continue;
+        if (!first) out += ',';
+        first = false;
+        out += std::to_string(cell);
     }
+    out += ']';
+}
+
+void appendQuestion(std::string& out, const GameNews& news) {
     const bool questionShown =
         news.wait == GameWait::Answer || news.wait == GameWait::Continue || !news.question.question.empty();
     if (questionShown && news.category >= 1 && news.category <= CategoryCount) {
@@ -194,6 +193,32 @@ std::string stateMessage(const GameNews& news, const RosterNews& roster, int pla
         }
         out += ']';
     }
+}
+
+}  // namespace
+
+std::string stateMessage(const GameNews& news, const RosterNews& roster, int player, std::string_view refusal) {
+    std::string out = "{";
+    appendField(out, "t");
+    appendJsonString(out, "state");
+    appendField(out, "wait");
+    appendJsonString(out, waitName(news.wait));
+    appendField(out, "manual");
+    out += news.manual ? "true" : "false";
+    appendField(out, "you");
+    out += std::to_string(player);
+    appendField(out, "turn");
+    out += std::to_string(news.turnPlayer);
+    appendField(out, "mayPress");
+    out += player >= 1 && player == news.turnPlayer && !news.keys.empty() ? "true" : "false";
+    appendField(out, "joinOpen");
+    out += roster.open ? "true" : "false";
+    appendField(out, "refusal");
+    appendJsonString(out, refusal);
+
+    appendPlayers(out, news, roster);
+    if (news.wait == GameWait::Board) appendFreeCells(out, news);
+    appendQuestion(out, news);
     if (news.answered) {
         appendField(out, "right");
         out += news.right ? "true" : "false";

@@ -29,7 +29,8 @@ const std::string Bottom = "\xC0" + std::string(15, '\xC4') + "\xC1" + std::stri
                            std::string(8, '\xC4') + "\xC1" + std::string(45, '\xC4') + "\xD9";
 
 // A data row of the table with the given cell contents laid over it.
-std::string dataRow(std::string name, std::string percent, std::string points, std::string answered) {
+std::string dataRow(const std::string& name, const std::string& percent, const std::string& points,
+                    const std::string& answered) {
     std::string row =
         rowOf({{1, Frame}, {2, "\xB3"}, {18, "\xB3"}, {24, "\xB3"}, {33, "\xB3"}, {79, "\xB3"}, {80, Frame}});
     row.replace(2, name.size(), name);
@@ -73,7 +74,7 @@ protected:
         EXPECT_EQ(m.text(12, 1, 80), std::string(80, ' '));
         EXPECT_EQ(m.attr(12, 40), attribute(7, 0));
     }
-    std::string row(int r) const { return console::rowText(*shown, r); }
+    [[nodiscard]] std::string row(int r) const { return console::rowText(*shown, r); }
 };
 
 TEST_F(EndScreen, ScoreboardRulesATableRowPerPlayerWithCutPercentages) {

@@ -64,6 +64,22 @@ void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.players << " playe
 
 class AutomaticGame : public ::testing::TestWithParam<LimitCase> {};
 
+// Answers the question shown, every fourth one wrong, noting it and whose turn it was.
+void answerShownQuestion(HeadlessMachine& m, std::set<std::pair<int, int>>& asked, std::vector<std::string>& turns,
+                         std::array<int, 3>& right) {
+    const auto [category, record] = testing::shownQuestion(m);
+    ASSERT_NE(category, 0) << m.screenText();
+    EXPECT_TRUE(asked.insert({category, record}).second) << "asked twice: " << category << "-" << record;
+    EXPECT_EQ(m.text(2, 60, 79), std::string(20, ' ')) << "no difficulty in automatic mode";
+    turns.push_back(shownPlayer(m));
+    const bool answerRight = asked.size() % 4 != 0;
+    const int player = playerIndex(turns.back());
+    ASSERT_GE(player, 0) << turns.back();
+    if (answerRight) ++right[static_cast<std::size_t>(player)];
+    const char letter = testing::fixtureAnswer(record);
+    m.backend.type(std::string(1, answerRight ? letter : wrongLetter(letter)));
+}
+
 TEST_P(AutomaticGame, PlaysInTurnsToTheSessionLimitAndSumsUp) {
     const LimitCase& c = GetParam();
     const int limit = 150 * c.players;
@@ -89,18 +105,7 @@ TEST_P(AutomaticGame, PlaysInTurnsToTheSessionLimitAndSumsUp) {
     };
     m.backend.onIdle = [&] {
         if (testing::onQuestionScreen(m)) {
-            const auto [category, record] = testing::shownQuestion(m);
-            ASSERT_NE(category, 0) << m.screenText();
-            EXPECT_TRUE(asked.insert({category, record}).second) << "asked twice: " << category << "-" << record;
-            EXPECT_EQ(m.text(2, 60, 79), std::string(20, ' ')) << "no difficulty in automatic mode";
-            turns.push_back(shownPlayer(m));
-            // Every fourth question is answered wrong.
-            const bool answerRight = asked.size() % 4 != 0;
-            const int player = playerIndex(turns.back());
-            ASSERT_GE(player, 0) << turns.back();
-            if (answerRight) ++right[static_cast<std::size_t>(player)];
-            const char letter = testing::fixtureAnswer(record);
-            m.backend.type(std::string(1, answerRight ? letter : wrongLetter(letter)));
+            answerShownQuestion(m, asked, turns, right);
         } else if (testing::atClosingPrompt(m)) {
             ++closingPrompts;
             m.backend.type(" ");
@@ -162,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, AutomaticGame,
                          ::testing::Values(LimitCase{1, "Session ends at 150 questions.", false},
                                            LimitCase{2, "Game ends after 300 questions.", true},
                                            LimitCase{3, "Game ends after 450 questions.", false}),
-                         [](const auto& info) { return std::to_string(info.param.players) + "Players"; });
+                         [](const auto& testInfo) { return std::to_string(testInfo.param.players) + "Players"; });
 
 // --- The manual board --------------------------------------------------------------------------
 
@@ -248,7 +253,7 @@ struct ManualPlayer {
     std::vector<int> roundsSeen;
     int expectedBeeps = -1;
 
-    int current() const { return turn % players; }
+    [[nodiscard]] int current() const { return turn % players; }
 
     void respond() {
         if (expectedBeeps >= 0) {
@@ -367,6 +372,7 @@ TEST(AutomaticGame, APasteAtAQuestionAnswersNoMoreQuestionsThanTheTypeAheadHolds
         if (pasted || !onQuestionScreen(m)) return;
         pasted = true;
         std::vector<console::KeyPress> paste;
+        paste.reserve(1000);
         for (int i = 0; i < 1000; ++i)
             paste.push_back(console::characterKey(static_cast<unsigned char>("abcd "[i % 5])));
         m.backend.pressAll(std::move(paste));

@@ -60,7 +60,7 @@ TEST(QuitBox, DeclinedOnEveryScreenItPutsBackWhatItCovered) {
         m.backend.type("\x1b");
     };
     auto declineWith = [&](const std::string& key) {
-        return [&m, &before, key] {
+        return [&m, key] {
             expectQuitBox(m);
             m.backend.type(key);
         };
@@ -248,7 +248,7 @@ TEST_P(QuitConfirmed, ShowsTheEndScreenOfTheChosenModeAndEscThereIsAnOrdinaryKey
 const std::string OnePlayerBottom = "\xDB\xC0" + std::string(15, '\xC4') + "\xC1" + std::string(5, '\xC4') + "\xC1" +
                                     std::string(8, '\xC4') + "\xC1" + std::string(45, '\xC4') + "\xD9\xDB";
 
-std::string emptyDataRow(std::string name, std::string answered) {
+std::string emptyDataRow(const std::string& name, const std::string& answered) {
     std::string row = framedRow({{2, "\xB3"}, {18, "\xB3"}, {24, "\xB3"}, {33, "\xB3"}, {79, "\xB3"}});
     row.replace(2, name.size(), name);
     row.replace(24, 3, " 0 ");
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     "Y",
                     {{6, emptyDataRow("Ann", " 0  out of  0 ")}, {7, OnePlayerBottom}, {8, framedRow()}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 }  // namespace
 }  // namespace quiz

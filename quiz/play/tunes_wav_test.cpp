@@ -60,7 +60,7 @@ double msAt(std::int64_t sample) { return sample * 1000.0 / 44100; }
 
 // Tones are told apart by silence (exact zeros) or, when they are slurred, by the dip of the
 // fades between them. The pitch is the mean spacing of the zero crossings.
-std::vector<HeardNote> listen(const std::vector<std::int16_t>& s) {
+std::vector<std::pair<std::int64_t, std::int64_t>> soundPieces(const std::vector<std::int16_t>& s) {
     int peak = 0;
     for (std::int16_t v : s) peak = std::max(peak, std::abs(int{v}));
     const int half = peak / 2;
@@ -90,9 +90,12 @@ std::vector<HeardNote> listen(const std::vector<std::int16_t>& s) {
         }
         pieces.push_back({pieceStart, runEnd});
     }
+    return pieces;
+}
 
+std::vector<HeardNote> listen(const std::vector<std::int16_t>& s) {
     std::vector<HeardNote> heard;
-    for (auto [from, to] : pieces) {
+    for (auto [from, to] : soundPieces(s)) {
         std::int64_t first = -1, last = -1, crossings = 0;
         for (std::int64_t i = from + 1; i < to; ++i) {
             if ((s[i] > 0) != (s[i - 1] > 0)) {
@@ -167,7 +170,7 @@ TEST_F(WavRender, EachTuneIsHeardNoteForNote) {
         const std::string_view one[] = {quiz::TuneTable[t]};
         Played played = playToWav(one, dir / ("tune" + std::to_string(t + 1) + ".wav"), samples);
         std::size_t tones = 0;
-        for (const Note& note : played.notes) tones += note.frequencyHz > 0;
+        for (const Note& note : played.notes) tones += note.frequencyHz > 0 ? 1 : 0;
         EXPECT_GE(tones, 8u) << name;
         EXPECT_LE(tones, 14u) << name;
         expectHeard(name, played, samples);

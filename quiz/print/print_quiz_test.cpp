@@ -374,7 +374,7 @@ TEST(PrintOptions, TheQuestionCountIsRefusedOutOfRangeAndRoundedToEven) {
         EXPECT_EQ(request.questionsPerQuiz, c.count) << c.lines.front();
         EXPECT_EQ(request.kind, QuestionKind::MixedDifficult);
         EXPECT_EQ(m.beeps(), c.beeps + 4) << c.lines.front();
-        if (c.beeps) {
+        if (c.beeps != 0) {
             EXPECT_EQ(m.text(4, 3, 47), "Please enter the number of questions (1-50)? ");
         }
     }

@@ -56,13 +56,13 @@ struct Run {
     std::map<std::size_t, std::string> screens;
 
     explicit Run(const std::filesystem::path& dir) : console({backend, sound, printer}, dir, "") {}
-    std::string row(int r) const { return console::cp437ToUtf8(console::rowText(console.screen(), r)); }
-    std::string screenText() const {
+    [[nodiscard]] std::string row(int r) const { return console::cp437ToUtf8(console::rowText(console.screen(), r)); }
+    [[nodiscard]] std::string screenText() const {
         std::string all;
         for (int r = 1; r <= console::ScreenRows; ++r) all += row(r) + "\n";
         return all;
     }
-    bool shows(const std::string& text) const { return screenText().find(text) != std::string::npos; }
+    [[nodiscard]] bool shows(const std::string& text) const { return screenText().find(text) != std::string::npos; }
     void run(quiz::GameWatcher* watcher) {
         try {
             quiz::runQuiz(console, watcher);

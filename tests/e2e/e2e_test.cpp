@@ -53,7 +53,7 @@ Launch frozenAt(const std::string& program, const std::string& dateTime, const f
     const char* asan = std::getenv("ASAN_OPTIONS");
     launch.environment = {"FAKETIME_DONT_FAKE_MONOTONIC=1", "CORVANE_AUDIO=none",
                           // faketime is preloaded ahead of a sanitizer build's runtime.
-                          "ASAN_OPTIONS=verify_asan_link_order=0" + (asan ? ":" + std::string(asan) : "")};
+                          "ASAN_OPTIONS=verify_asan_link_order=0" + (asan != nullptr ? ":" + std::string(asan) : "")};
     return launch;
 }
 
@@ -147,7 +147,7 @@ public:
         fs::copy_file(fixture / "splift.pas", path() / "splift.pas");
         if (withReadings) fs::copy_file(fixture / "readings", path() / "readings");
     }
-    const fs::path& path() const { return scratch_.path(); }
+    [[nodiscard]] const fs::path& path() const { return scratch_.path(); }
 
 private:
     console::ScratchDir scratch_{"e2e-planner"};

@@ -154,7 +154,7 @@ TEST(Printing, AKillDuringAPrintoutLeavesNoTemporaryFileAfterTheNextStart) {
     for (const auto& c : cases) {
         for (const auto killAfter : {0ms, 100ms, 400ms}) {
             console::ScratchDir scratch("e2e-killed-printout");
-            const fs::path dir = scratch.path();
+            const fs::path& dir = scratch.path();
             for (const std::string& name : Quiz.shipped) {
                 fs::copy_file(fs::path(QUIZ_FIXTURE_DIR) / name, dir / name);
             }

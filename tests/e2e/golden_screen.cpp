@@ -88,7 +88,12 @@ std::string goldenDifferences(const std::string& expected, const std::string& ac
         const std::string g = i < got.size() ? got[i] : "(none)";
         if (w == g) continue;
         ++shown;
-        out += "\n  line " + std::to_string(i + 1) + "\n    want " + w + "\n    got  " + g;
+        out.append("\n  line ")
+            .append(std::to_string(i + 1))
+            .append("\n    want ")
+            .append(w)
+            .append("\n    got  ")
+            .append(g);
     }
     return out;
 }

@@ -53,9 +53,9 @@ public:
     QuizOnPty(const QuizOnPty&) = delete;
     QuizOnPty& operator=(const QuizOnPty&) = delete;
 
-    void type(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
-    pid_t pid() const { return pid_; }
-    int master() const { return master_; }
+    void type(const std::string& bytes) { (void)(write(master_, bytes.data(), bytes.size()) < 0); }
+    [[nodiscard]] pid_t pid() const { return pid_; }
+    [[nodiscard]] int master() const { return master_; }
     // Drains the output until `done` holds or `limit` passes.
     bool drainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
         const auto deadline = Clock::now() + limit;

@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 // (SDL's libdbus keeps a buffer it never frees), and the test's own entries.
 std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
     std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TZ=UTC",
-                                            "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS};
+                                            std::string("LSAN_OPTIONS=suppressions=") + LSAN_SUPPRESSIONS};
     if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
@@ -47,7 +47,9 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
     std::vector<std::string> env = environment;
     std::vector<char*> argp;
     std::vector<char*> envp;
+    argp.reserve(args.size());
     for (std::string& a : args) argp.push_back(a.data());
+    envp.reserve(env.size());
     for (std::string& e : env) envp.push_back(e.data());
     argp.push_back(nullptr);
     envp.push_back(nullptr);
@@ -83,10 +85,10 @@ public:
     RawRun(const RawRun&) = delete;
     RawRun& operator=(const RawRun&) = delete;
 
-    pid_t pid() const { return pid_; }
-    const std::string& output() const { return output_; }
-    const std::string& errors() const { return errorText_; }
-    void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+    [[nodiscard]] pid_t pid() const { return pid_; }
+    [[nodiscard]] const std::string& output() const { return output_; }
+    [[nodiscard]] const std::string& errors() const { return errorText_; }
+    void type(const std::string& keys) { (void)(::write(master_, keys.data(), keys.size()) < 0); }
 
     // Reads until `text` has come on the terminal, from `from` on.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds limit, std::size_t from = 0) {

@@ -131,9 +131,9 @@ public:
         }
         close(fds[0]);
     }
-    bool running() const { return client_ && client_->connected(); }
+    [[nodiscard]] bool running() const { return client_ && client_->connected(); }
     XClient& client() { return *client_; }
-    const std::string& name() const { return name_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
 
 private:
     // Declared first, so the client disconnects before the server is stopped.
@@ -180,7 +180,7 @@ struct Desktop : ::testing::Test {
             {"DISPLAY=" + server.name(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "CORVANE_AUDIO=none", "NO_COLOR="},
             -1, directory.path() / "log");
     }
-    std::string log() const { return console::fileBytes(directory.path() / "log"); }
+    [[nodiscard]] std::string log() const { return console::fileBytes(directory.path() / "log"); }
     ProgramRun headless(std::function<void(console::HeadlessBackend&)> keys,
                         std::function<void(console::Console&)> program, const std::vector<std::string>& files) {
         return ProgramRun{files, std::move(keys), std::move(program), std::chrono::system_clock::now()};

@@ -29,7 +29,7 @@ struct VerseTable {
     int totalVerses = 0;
     std::vector<int> words;          // per table-wide verse; empty without the word columns
     std::vector<bool> opensPassage;  // per table-wide verse; a paragraph or speech starts there
-    bool hasWords() const { return !words.empty(); }
+    [[nodiscard]] bool hasWords() const { return !words.empty(); }
 };
 
 std::optional<VerseTable> parseVerseTable(std::string_view text, std::string& error);

@@ -15,7 +15,7 @@ struct Refusal {
 struct Compiled {
     std::string bytes;  // the records, empty when anything was refused
     std::vector<Refusal> refusals;
-    bool ok() const { return refusals.empty(); }
+    [[nodiscard]] bool ok() const { return refusals.empty(); }
 };
 
 // A test fixture holds only the first days or readings; the real files hold the whole year.

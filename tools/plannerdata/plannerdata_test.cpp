@@ -18,7 +18,13 @@ std::string yearOfDays(const std::function<void(int, std::string&, std::string&)
         std::string text = "The text of day " + std::to_string(n) + ".";
         if (change) change(n, heading, text);
         if (heading == "-") continue;  // the whole day left out
-        source += "day " + std::to_string(n) + "\nheading: " + heading + "\ntext: " + text + "\n";
+        source.append("day ")
+            .append(std::to_string(n))
+            .append("\nheading: ")
+            .append(heading)
+            .append("\ntext: ")
+            .append(text)
+            .append("\n");
     }
     return source;
 }
@@ -188,7 +194,7 @@ struct HeadingFixture {
             error);
     }
     // Day n's heading stands on line 3n - 1.
-    std::string days() const {
+    [[nodiscard]] std::string days() const {
         std::string source;
         for (std::size_t n = 1; n <= headings.size(); ++n) {
             source += "day " + std::to_string(n) + "\nheading: " + headings[n - 1] + "\ntext: T.\n";

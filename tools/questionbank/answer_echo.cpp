@@ -34,7 +34,7 @@ std::vector<std::string> words(std::string_view text) {
     bool skipping = false;  // inside the letters after an apostrophe
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        if (std::isalpha(u)) {
+        if (std::isalpha(u) != 0) {
             if (!skipping) word += static_cast<char>(std::tolower(u));
             continue;
         }

@@ -187,9 +187,9 @@ std::string decompileCategory(std::string_view bytes, int category) {
 namespace {
 
 bool readNumber(std::string_view text, std::size_t& i, int& value) {
-    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    if (i >= text.size() || (std::isdigit(static_cast<unsigned char>(text[i])) == 0)) return false;
     value = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0)) {
         value = value * 10 + (text[i] - '0');
         if (value > 9999) return false;
         ++i;
@@ -243,7 +243,7 @@ std::string folded(std::string_view text) {
     std::string out;
     bool blank = false;
     for (unsigned char c : text) {
-        if (std::isalnum(c)) {
+        if (std::isalnum(c) != 0) {
             if (blank && !out.empty()) out += ' ';
             blank = false;
             out += static_cast<char>(std::tolower(c));

@@ -24,7 +24,7 @@ struct Problem {
     std::string file;
     int line = 0;
     std::string reason;
-    std::string text() const;
+    [[nodiscard]] std::string text() const;
 };
 
 struct ParsedBank {

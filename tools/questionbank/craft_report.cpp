@@ -53,13 +53,13 @@ std::vector<std::string> splitWords(const std::string& text) {
 
 // A numeral ("144,000") or a number word, lower-cased and without the punctuation around it.
 std::optional<std::string> numberToken(std::string word) {
-    while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back()))) word.pop_back();
-    while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.front()))) word.erase(0, 1);
+    while (!word.empty() && (std::ispunct(static_cast<unsigned char>(word.back())) != 0)) word.pop_back();
+    while (!word.empty() && (std::ispunct(static_cast<unsigned char>(word.front())) != 0)) word.erase(0, 1);
     if (word.empty()) return std::nullopt;
-    if (std::isdigit(static_cast<unsigned char>(word[0]))) {
+    if (std::isdigit(static_cast<unsigned char>(word[0])) != 0) {
         std::string digits;
         for (char c : word) {
-            if (std::isdigit(static_cast<unsigned char>(c))) {
+            if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
                 digits += c;
             } else if (c != ',') {
                 return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<std::string> numberToken(std::string word) {
 }
 
 long tokenValue(const std::string& token, long& current, long& total) {
-    if (std::isdigit(static_cast<unsigned char>(token[0]))) return current += std::stol(token);
+    if (std::isdigit(static_cast<unsigned char>(token[0])) != 0) return current += std::stol(token);
     if (token == "thousand") {
         total += (current == 0 ? 1 : current) * 1000;
         current = 0;

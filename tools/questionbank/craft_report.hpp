@@ -16,7 +16,7 @@ struct ChanceCount {
     double expected = 0;
     double variance = 0;
     void add(bool happened, double chance);
-    double deviations() const;  // signed, in standard deviations; 0 when nothing could happen
+    [[nodiscard]] double deviations() const;  // signed, in standard deviations; 0 when nothing could happen
 };
 
 // The right choice as the strictly longest and the strictly shortest of the four, trimmed.

@@ -67,7 +67,8 @@ Candidates findCandidates(const VerseTable& table, const std::vector<int>& weigh
         c.first[static_cast<std::size_t>(p)] = from;
         c.offset[static_cast<std::size_t>(p)] = c.fits.size();
         for (int q = from; q <= to; ++q) {
-            c.fits.push_back(formatReading(table, q, p - 1).size() <= static_cast<std::size_t>(MaxReferenceLength));
+            c.fits.push_back(formatReading(table, q, p - 1).size() <= static_cast<std::size_t>(MaxReferenceLength) ? 1
+                                                                                                                   : 0);
         }
     }
     c.offset[c.prefix.size()] = c.fits.size();

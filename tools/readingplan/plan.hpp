@@ -65,7 +65,7 @@ struct PlanStats {
     int chapterSplits = 0;     // readings that end inside a chapter
     int partChapters = 0;      // readings that begin or end inside a chapter
     std::vector<int> lengths;  // the weight of each reading
-    double ratio() const { return shortest > 0 ? static_cast<double>(longest) / shortest : 0.0; }
+    [[nodiscard]] double ratio() const { return shortest > 0 ? static_cast<double>(longest) / shortest : 0.0; }
 };
 PlanStats measurePlan(const VerseTable& table, const std::vector<Reading>& readings);
 // The readings of a plan that passes checkPlan.

@@ -38,6 +38,8 @@ public:
         set("PAPERSIZE", papersize);
         set("PAPERCONF", paperconf);
     }
+    PaperSetting(const PaperSetting&) = delete;
+    PaperSetting& operator=(const PaperSetting&) = delete;
     ~PaperSetting() {
         set("PAPERSIZE", papersize_ ? papersize_->c_str() : nullptr);
         set("PAPERCONF", paperconf_ ? paperconf_->c_str() : nullptr);
@@ -46,10 +48,10 @@ public:
 private:
     static std::optional<std::string> saved(const char* name) {
         const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     }
     static void set(const char* name, const char* value) {
-        if (value) {
+        if (value != nullptr) {
             ::setenv(name, value, 1);
         } else {
             ::unsetenv(name);
@@ -114,8 +116,8 @@ TEST(PaperSize, PapersizeThenThePaperFileThenLetter) {
     for (const Case& c : cases) {
         PaperSetting setting(c.papersize, c.paperconf);
         const PaperSize paper = systemPaperSize();
-        EXPECT_EQ(std::lround(paper.widthPt), c.widthPt) << (c.papersize ? c.papersize : "unset");
-        EXPECT_EQ(std::lround(paper.heightPt), c.heightPt) << (c.papersize ? c.papersize : "unset");
+        EXPECT_EQ(std::lround(paper.widthPt), c.widthPt) << (c.papersize != nullptr ? c.papersize : "unset");
+        EXPECT_EQ(std::lround(paper.heightPt), c.heightPt) << (c.papersize != nullptr ? c.papersize : "unset");
     }
 }
 

@@ -33,6 +33,8 @@
 #ifdef CONSOLE_PDF_LEAK_CHECKED
 // The name is the leak checker's own hook.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions();
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
@@ -99,7 +101,7 @@ bool holdsEveryGlyph(FcPattern* font) {
     FcCharSet* glyphs = nullptr;
     if (FcPatternGetCharSet(font, FC_CHARSET, 0, &glyphs) != FcResultMatch) return false;
     for (int code = 0; code < 256; ++code) {
-        if (!FcCharSetHasChar(glyphs, cp437ToUnicode(static_cast<std::uint8_t>(code)))) return false;
+        if (FcCharSetHasChar(glyphs, cp437ToUnicode(static_cast<std::uint8_t>(code))) == 0) return false;
     }
     return true;
 }
@@ -173,7 +175,7 @@ struct PrinterFont {
     double ascentEm = 0.9;
     double heightEm = 1.2;
 
-    cairo_font_face_t* face(const TextStyle& style) const {
+    [[nodiscard]] cairo_font_face_t* face(const TextStyle& style) const {
         return faces[(style.bold ? 1 : 0) + (style.italic ? 2 : 0)].get();
     }
 };

@@ -4,6 +4,7 @@
 // starts at ROW and COLUMN; TRAPS bit 1 puts a trap on F1, bit 2 one on Esc. KEYS as in
 // fuzz_support.hpp; two Enters are typed after them so every entry ends (inputText asks again
 // after a line with a comma).
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -82,10 +83,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input = fuzz::asText(data, size);
     const Header h = readHeader(input);
     std::vector<console::KeyPress> keys;
-    for (const console::KeyGroup& group : fuzz::keyGroups(input))
+    // What reaches the entry: a group arrives at once, so the type-ahead keeps only its first
+    // keys; trapped keys never enter it.
+    std::vector<console::KeyPress> kept;
+    // Keys released at a time of the program's clock can join keys still waiting, and then which
+    // of them the full type-ahead drops is not the model's to tell.
+    std::size_t timedKeys = 0;
+    std::size_t largestGroup = 0;
+    for (const console::KeyGroup& group : fuzz::keyGroups(input)) {
         keys.insert(keys.end(), group.keys.begin(), group.keys.end());
-    keys.push_back(console::characterKey(13));
-    keys.push_back(console::characterKey(13));
+        std::size_t buffered = 0;
+        for (const console::KeyPress& key : group.keys) {
+            const bool entersBuffer = !trapped(h, key) && console::keyAsRead(key).has_value();
+            if (entersBuffer && buffered == console::TypeAhead::Capacity) continue;
+            if (entersBuffer) ++buffered;
+            kept.push_back(key);
+        }
+        if (group.atMs) {
+            timedKeys += buffered;
+        } else {
+            largestGroup = std::max(largestGroup, buffered);
+        }
+    }
+    const bool mayOverrun = timedKeys > 0 && timedKeys + largestGroup > console::TypeAhead::Capacity;
+    for (auto* list : {&keys, &kept}) {
+        list->push_back(console::characterKey(13));
+        list->push_back(console::characterKey(13));
+    }
 
     console::HeadlessMachine m{std::filesystem::temp_directory_path()};
     fuzz::scriptKeys(m.backend, input);
@@ -131,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const console::KeyPress& key : keys) trappedKeys += trapped(h, key) ? 1 : 0;
     FUZZ_CHECK(trapRuns <= trappedKeys, "a trap ran without its key");
 
-    const std::vector<std::string> lines = editedLines(h, keys);
-    const std::string& line = lines.front();
+    const std::vector<std::string> lines = editedLines(h, kept);
+    const std::string& line = mayOverrun ? result : lines.front();
     if (h.form == 0) {
         FUZZ_CHECK(result == line, "got \"" + result + "\", typed \"" + line + "\"");
         // Without a scroll the edited line stands where the entry began, and nothing after it.
@@ -146,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         // The other forms take a part of a line (unquoted, up to a comma); inputText asks again
         // after a line with a comma.
-        bool found = result.empty();
+        bool found = result.empty() || mayOverrun;
         for (const std::string& typed : lines) found = found || typed.find(result) != std::string::npos;
         FUZZ_CHECK(found, "got \"" + result + "\", typed \"" + line + "\"");
     }

@@ -77,15 +77,18 @@ std::vector<std::string> editedLines(const Header& h, const std::vector<console:
     return lines;
 }
 
-}  // namespace
+struct TypedKeys {
+    std::vector<console::KeyPress> all;   // every key of the script, then the two Enters
+    std::vector<console::KeyPress> kept;  // those that reach the program
+    bool mayOverrun = false;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view input = fuzz::asText(data, size);
-    const Header h = readHeader(input);
-    std::vector<console::KeyPress> keys;
+TypedKeys typedKeys(const Header& h, std::string_view input) {
+    TypedKeys typed;
+    std::vector<console::KeyPress>& keys = typed.all;
     // What reaches the entry: a group arrives at once, so the type-ahead keeps only its first
     // keys; trapped keys never enter it.
-    std::vector<console::KeyPress> kept;
+    std::vector<console::KeyPress>& kept = typed.kept;
     // Keys released at a time of the program's clock can join keys still waiting, and then which
     // of them the full type-ahead drops is not the model's to tell.
     std::size_t timedKeys = 0;
@@ -105,11 +108,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             largestGroup = std::max(largestGroup, buffered);
         }
     }
-    const bool mayOverrun = timedKeys > 0 && timedKeys + largestGroup > console::TypeAhead::Capacity;
+    typed.mayOverrun = timedKeys > 0 && timedKeys + largestGroup > console::TypeAhead::Capacity;
     for (auto* list : {&keys, &kept}) {
         list->push_back(console::characterKey(13));
         list->push_back(console::characterKey(13));
     }
+    return typed;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view input = fuzz::asText(data, size);
+    const Header h = readHeader(input);
+    const TypedKeys script = typedKeys(h, input);
+    const std::vector<console::KeyPress>& keys = script.all;
+    const std::vector<console::KeyPress>& kept = script.kept;
+    const bool mayOverrun = script.mayOverrun;
 
     console::HeadlessMachine m{std::filesystem::temp_directory_path()};
     fuzz::scriptKeys(m.backend, input);

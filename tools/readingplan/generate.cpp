@@ -26,13 +26,13 @@ constexpr int MaxWindows = 40;
 // How far, in mean readings, the end of reading d may stray from d times the mean; widened when
 // no plan fits in it. Readings this far ahead of or behind the even pace would cost more than the
 // plans kept in the band.
-constexpr double BandReadings = 1.5;
-
-using Wide = long double;
+constexpr double BandReadings = 3;
 
 // A reading from q seen from the verses p it may end before: with x = prefix[p] its cost so far
 // is best[q] + (x - prefix[q] - mean)^2 = x^2 + slope x + intercept, so the cheapest start is the
-// lowest line at x, x^2 being the same for all.
+// lowest line at x, x^2 being the same for all. x is taken from the start of the layer's band and
+// best less the layer's cheapest, which keeps the terms small enough for doubles.
+using Wide = double;
 struct Line {
     Wide slope = 0;
     Wide intercept = 0;
@@ -113,7 +113,8 @@ const Line* lowest(const Envelope& e, Wide x) {
     int low = 0, high = e.size - 1;
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (valueAt(e.lines[static_cast<std::size_t>(mid) + 1], x) >= valueAt(e.lines[static_cast<std::size_t>(mid)], x)) {
+        if (valueAt(e.lines[static_cast<std::size_t>(mid) + 1], x) >=
+            valueAt(e.lines[static_cast<std::size_t>(mid)], x)) {
             high = mid;
         } else {
             low = mid + 1;
@@ -210,7 +211,8 @@ Setup makeSetup(const VerseTable& table, const std::vector<int>& weights, double
     const std::size_t ends = static_cast<std::size_t>(total) + 1;
     s.prefix.assign(ends, 0);
     for (int v = 0; v < total; ++v)
-        s.prefix[static_cast<std::size_t>(v) + 1] = s.prefix[static_cast<std::size_t>(v)] + weights[static_cast<std::size_t>(v)];
+        s.prefix[static_cast<std::size_t>(v) + 1] =
+            s.prefix[static_cast<std::size_t>(v)] + weights[static_cast<std::size_t>(v)];
     s.bookStart.assign(ends, 0);
     for (const bible::Book& b : table.books) {
         const bible::Chapter& opening = table.chapters[static_cast<std::size_t>(b.firstChapter)];
@@ -256,12 +258,15 @@ double solveWindow(const Setup& s, int count, int shortest, int longest, double 
     int prevFirst = 0;
     for (int d = 1; d <= count; ++d) {
         const double even = mean * d;
-        const double low = std::max({static_cast<double>(d) * shortest,
-                                     static_cast<double>(all - static_cast<long long>(count - d) * longest), even - band});
-        const double high = std::min({static_cast<double>(d) * longest,
-                                      static_cast<double>(all - static_cast<long long>(count - d) * shortest), even + band});
+        const double low =
+            std::max({static_cast<double>(d) * shortest,
+                      static_cast<double>(all - static_cast<long long>(count - d) * longest), even - band});
+        const double high =
+            std::min({static_cast<double>(d) * longest,
+                      static_cast<double>(all - static_cast<long long>(count - d) * shortest), even + band});
         const int bandLow = d == count ? total : firstAtLeast(s.prefix, static_cast<long long>(std::ceil(low)));
-        const int bandHigh = d == count ? total : std::min(total, lastAtMost(s.prefix, static_cast<long long>(std::floor(high))));
+        const int bandHigh =
+            d == count ? total : std::min(total, lastAtMost(s.prefix, static_cast<long long>(std::floor(high))));
         if (bandLow > bandHigh) return Infinity;
         out.first[static_cast<std::size_t>(d)] = bandLow;
         out.at[static_cast<std::size_t>(d)] = out.from.size();
@@ -273,14 +278,17 @@ double solveWindow(const Setup& s, int count, int shortest, int longest, double 
         const int prevLast = prevFirst + static_cast<int>(best.size()) - 1;
         int lo = prevFirst, nextSame = prevFirst, nextAcross = prevFirst;
         bool any = false;
+        const long long origin = s.prefix[static_cast<std::size_t>(bandLow)];
+        const double cheapest = *std::min_element(best.begin(), best.end());
         auto lineOf = [&](int q) {
-            const Wide start = static_cast<Wide>(s.prefix[static_cast<std::size_t>(q)]) + mean;
-            return Line{-2 * start, start * start + best[static_cast<std::size_t>(q - prevFirst)], q};
+            const Wide start = static_cast<Wide>(s.prefix[static_cast<std::size_t>(q)] - origin) + mean;
+            return Line{-2 * start, start * start + (best[static_cast<std::size_t>(q - prevFirst)] - cheapest), q};
         };
+        int hi = prevFirst - 1;
         for (int p = bandLow; p <= bandHigh; ++p) {
             const long long end = s.prefix[static_cast<std::size_t>(p)];
             while (lo <= prevLast && s.prefix[static_cast<std::size_t>(lo)] < end - longest) ++lo;
-            const int hi = std::min({prevLast, p - 1, lastAtMost(s.prefix, end - shortest)});
+            while (hi < std::min(prevLast, p - 1) && s.prefix[static_cast<std::size_t>(hi) + 1] <= end - shortest) ++hi;
             const int inBook = s.bookStart[static_cast<std::size_t>(p)];
             for (; nextSame <= hi; ++nextSame) {
                 if (nextSame >= inBook && best[static_cast<std::size_t>(nextSame - prevFirst)] < Infinity)
@@ -291,7 +299,7 @@ double solveWindow(const Setup& s, int count, int shortest, int longest, double 
                 if (length < MaxReferenceLength && best[static_cast<std::size_t>(nextAcross - prevFirst)] < Infinity)
                     addLine(acrossBooks[static_cast<std::size_t>(length)], lineOf(nextAcross));
             }
-            const Wide x = static_cast<Wide>(end);
+            const Wide x = static_cast<Wide>(end - origin);
             const Line* chosen = nullptr;
             auto consider = [&](SlidingLines& set, int first) {
                 dropBefore(set, first);
@@ -301,7 +309,8 @@ double solveWindow(const Setup& s, int count, int shortest, int longest, double 
             if (std::max(lo, inBook) <= hi) consider(sameBook, std::max(lo, inBook));
             if (lo < inBook && lo <= hi) {
                 const int room = MaxReferenceLength - 1 - s.endLength[static_cast<std::size_t>(p)];
-                for (int length = 0; length <= room; ++length) consider(acrossBooks[static_cast<std::size_t>(length)], lo);
+                for (int length = 0; length <= room; ++length)
+                    consider(acrossBooks[static_cast<std::size_t>(length)], lo);
             }
             if (chosen == nullptr) continue;
             const int q = chosen->q;

@@ -1,4 +1,4 @@
-// Time and peak memory of the plan generator on the shipped verse table, for the year's 366
+// Time and peak memory of the plan generator on the shipped verse table, for few readings, the year's 366
 // readings and for ten times as many, against what a build may take for the year's plan.
 //   plan_bench
 #include <sys/resource.h>
@@ -46,7 +46,7 @@ Run generate(int count) {
 
 int main() {
     bool withinTargets = true;
-    for (int count : {100, 366, 3660}) {
+    for (int count : {37, 100, 366, 3660}) {
         const Run run = generate(count);
         if (!run.ok) {
             std::printf("%5d readings: generate failed\n", count);

@@ -129,6 +129,11 @@ std::string formatReading(const VerseTable& table, int first, int last, const Bo
     return readingText(table, first, last, style);
 }
 
+int abbreviatedSpanEnd(const VerseTable& table, int verse, bool isStart) {
+    // Abbreviated, a book is written the same whether the span reads one of its chapters or more.
+    return static_cast<int>(spanEnd(table, verse, isStart, false, everyBookAbbreviated()).size());
+}
+
 BookStyle planStyle(const VerseTable& table, const std::vector<Reading>& readings) {
     BookStyle style{};
     for (const Reading& r : readings) {

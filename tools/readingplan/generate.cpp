@@ -1,8 +1,10 @@
-// The plan generator: dynamic programming over the verses at which readings may start, one window
-// of allowed lengths at a time, with every part plan dropped that can no longer beat the best in hand.
+// The plan generator: for each window of allowed reading lengths [shortest, 1.5 x shortest], a
+// dynamic programme over the readings in turn, where reading d may only end within a band of
+// verses around d times the mean. The band is a fixed number of mean readings wide, so each
+// window costs a few passes over the verses whatever the count; the best reading to come before
+// each verse is found on lower envelopes of lines in O(log n), not by trying every start.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 #include "tools/readingplan/plan.hpp"
@@ -20,69 +22,173 @@ constexpr double NotAtOpeningShare = 0.1;
 constexpr double ScrapShare = 0.2;
 constexpr int ScrapVerses = 5;
 // Windows of allowed reading lengths tried; each is [shortest, 1.5 x shortest].
-constexpr int MaxWindows = 120;
+constexpr int MaxWindows = 40;
+// How far, in mean readings, the end of reading d may stray from d times the mean; widened when
+// no plan fits in it. Readings this far ahead of or behind the even pace would cost more than the
+// plans kept in the band.
+constexpr double BandReadings = 3;
 
-struct Candidates {
-    std::vector<int> prefix;  // prefix[p]: the weight of verses [0, p)
+// A reading from q seen from the verses p it may end before: with x = prefix[p] its cost so far
+// is best[q] + (x - prefix[q] - mean)^2 = x^2 + slope x + intercept, so the cheapest start is the
+// lowest line at x, x^2 being the same for all. x is taken from the start of the layer's band and
+// best less the layer's cheapest, which keeps the terms small enough for doubles.
+using Wide = double;
+struct Line {
+    Wide slope = 0;
+    Wide intercept = 0;
+    int q = 0;
+};
+
+Wide valueAt(const Line& l, Wide x) { return l.slope * x + l.intercept; }
+
+// Whether `middle` is nowhere below both `outer` and `added`, their slopes in monotone order.
+bool hidden(const Line& outer, const Line& middle, const Line& added) {
+    const Wide across = outer.slope - added.slope;
+    const Wide above = (middle.slope - outer.slope) * (added.intercept - outer.intercept) +
+                       (middle.intercept - outer.intercept) * across;
+    return across > 0 ? above >= 0 : above <= 0;
+}
+
+// The lower envelope of lines added with slopes in monotone order, each addition undoable: the
+// position it took is found by binary search, so an undo only puts back the one line it replaced.
+struct Envelope {
+    std::vector<Line> lines;  // the envelope is lines[0, size)
+    int size = 0;
+    struct Undo {
+        int at = -1;  // -1 when the line added was no use while the lines before it remain
+        Line replaced;
+        int size = 0;
+        int q = 0;
+    };
+    std::vector<Undo> undo;
+};
+
+void add(Envelope& e, const Line& l) {
+    Envelope::Undo record{-1, {}, e.size, l.q};
+    int kept = e.size;
+    const bool sameSlope = kept > 0 && e.lines[static_cast<std::size_t>(kept) - 1].slope == l.slope;
+    if (sameSlope && e.lines[static_cast<std::size_t>(kept) - 1].intercept <= l.intercept) {
+        e.undo.push_back(record);
+        return;
+    }
+    if (sameSlope) --kept;
+    // The lines hidden once l is in are a run at the end of the envelope.
+    int low = 1, high = kept;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (hidden(e.lines[static_cast<std::size_t>(mid) - 1], e.lines[static_cast<std::size_t>(mid)], l)) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    const int at = kept == 0 ? 0 : low;
+    record.at = at;
+    if (static_cast<std::size_t>(at) == e.lines.size()) {
+        e.lines.push_back(l);
+    } else {
+        record.replaced = e.lines[static_cast<std::size_t>(at)];
+        e.lines[static_cast<std::size_t>(at)] = l;
+    }
+    e.size = at + 1;
+    e.undo.push_back(record);
+}
+
+void undoLast(Envelope& e) {
+    const Envelope::Undo record = e.undo.back();
+    e.undo.pop_back();
+    if (record.at >= 0) e.lines[static_cast<std::size_t>(record.at)] = record.replaced;
+    e.size = record.size;
+}
+
+void clear(Envelope& e) {
+    e.lines.clear();
+    e.size = 0;
+    e.undo.clear();
+}
+
+// The lowest line at x, or nullptr; along an envelope the values at one x fall and then rise.
+const Line* lowest(const Envelope& e, Wide x) {
+    if (e.size == 0) return nullptr;
+    int low = 0, high = e.size - 1;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (valueAt(e.lines[static_cast<std::size_t>(mid) + 1], x) >=
+            valueAt(e.lines[static_cast<std::size_t>(mid)], x)) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return &e.lines[static_cast<std::size_t>(low)];
+}
+
+// The lines of the starts q in a range whose both ends only move on. New starts go on the back
+// envelope; the oldest leave from the front one, which holds its lines added newest first, so
+// the oldest is always its last addition and leaves by an undo. When the front runs dry the back's
+// lines are added to it afresh, each start at most once: O(log n) a start and a query.
+struct SlidingLines {
+    Envelope front;
+    Envelope back;
+    std::vector<Line> backLines;  // as added
+};
+
+void addLine(SlidingLines& s, const Line& l) {
+    s.backLines.push_back(l);
+    add(s.back, l);
+}
+
+void dropBefore(SlidingLines& s, int first) {
+    for (;;) {
+        if (!s.front.undo.empty()) {
+            if (s.front.undo.back().q >= first) return;
+            undoLast(s.front);
+        } else if (!s.backLines.empty() && s.backLines.front().q < first) {
+            for (auto it = s.backLines.rbegin(); it != s.backLines.rend(); ++it) add(s.front, *it);
+            s.backLines.clear();
+            clear(s.back);
+        } else {
+            return;
+        }
+    }
+}
+
+void clear(SlidingLines& s) {
+    clear(s.front);
+    clear(s.back);
+    s.backLines.clear();
+}
+
+const Line* lowest(const SlidingLines& s, Wide x) {
+    const Line* a = lowest(s.front, x);
+    const Line* b = lowest(s.back, x);
+    if (a == nullptr) return b;
+    if (b == nullptr) return a;
+    return valueAt(*b, x) < valueAt(*a, x) ? b : a;
+}
+
+struct Setup {
+    std::vector<long long> prefix;  // prefix[p]: the weight of verses [0, p)
     // Where the book of verse p - 1 begins: a reading [q, p) from there on is inside one book,
     // and one book's reading always fits in 20 characters once abbreviated.
     std::vector<int> bookStart;
-    // fits[offset[p] + (q - first[p])] for first[p] <= q < bookStart[p]: the reading [q, p)
-    // across books can be written in 20 characters.
-    std::vector<int> first;
-    std::vector<std::size_t> offset;
-    std::vector<std::uint8_t> fits;
+    // A reading [q, p) across books fits when startLength[q] + 1 + endLength[p] <= 20: written as a
+    // span, abbreviated, it is its two ends and a dash, and its parts are never shorter.
+    std::vector<int> startLength;
+    std::vector<int> endLength;
+    std::vector<double> cut;  // what ending a reading before verse p costs
+    double mean = 0;
 };
 
 // The first q with prefix[q] >= weight.
-int firstAtLeast(const std::vector<int>& prefix, long long weight) {
+int firstAtLeast(const std::vector<long long>& prefix, long long weight) {
     return static_cast<int>(std::lower_bound(prefix.begin(), prefix.end(), weight) - prefix.begin());
 }
 // The last q with prefix[q] <= weight, or -1.
-int lastAtMost(const std::vector<int>& prefix, long long weight) {
+int lastAtMost(const std::vector<long long>& prefix, long long weight) {
     return static_cast<int>(std::upper_bound(prefix.begin(), prefix.end(), weight) - prefix.begin()) - 1;
 }
 
-Candidates findCandidates(const VerseTable& table, const std::vector<int>& weights, int shortest, int longest) {
-    Candidates c;
-    const int total = table.totalVerses;
-    c.prefix.assign(static_cast<std::size_t>(total) + 1, 0);
-    for (int v = 0; v < total; ++v)
-        c.prefix[static_cast<std::size_t>(v) + 1] =
-            c.prefix[static_cast<std::size_t>(v)] + weights[static_cast<std::size_t>(v)];
-    c.bookStart.assign(c.prefix.size(), 0);
-    for (const bible::Book& b : table.books) {
-        const bible::Chapter& opening = table.chapters[static_cast<std::size_t>(b.firstChapter)];
-        const bible::Chapter& closing = table.chapters[static_cast<std::size_t>(b.firstChapter + b.chapterCount - 1)];
-        for (int p = opening.firstVerse + 1; p <= closing.firstVerse + closing.verses; ++p)
-            c.bookStart[static_cast<std::size_t>(p)] = opening.firstVerse;
-    }
-    c.first.assign(c.prefix.size(), 0);
-    c.offset.assign(c.prefix.size() + 1, 0);
-    for (int p = 0; p <= total; ++p) {
-        const long long end = c.prefix[static_cast<std::size_t>(p)];
-        const int from = firstAtLeast(c.prefix, end - longest);
-        const int to =
-            std::min({p - 1, lastAtMost(c.prefix, end - shortest), c.bookStart[static_cast<std::size_t>(p)] - 1});
-        c.first[static_cast<std::size_t>(p)] = from;
-        c.offset[static_cast<std::size_t>(p)] = c.fits.size();
-        for (int q = from; q <= to; ++q) {
-            c.fits.push_back(formatReading(table, q, p - 1).size() <= static_cast<std::size_t>(MaxReferenceLength) ? 1
-                                                                                                                   : 0);
-        }
-    }
-    c.offset[c.prefix.size()] = c.fits.size();
-    return c;
-}
-
-bool fitsAt(const Candidates& c, int q, int p) {
-    if (q >= c.bookStart[static_cast<std::size_t>(p)]) return true;
-    const int k = q - c.first[static_cast<std::size_t>(p)];
-    const std::size_t at = c.offset[static_cast<std::size_t>(p)] + static_cast<std::size_t>(k);
-    return k >= 0 && at < c.offset[static_cast<std::size_t>(p) + 1] && c.fits[at] != 0;
-}
-
-// What it costs to end a reading before verse p.
 std::vector<double> cutCosts(const VerseTable& table, double mean) {
     std::vector<double> cost(static_cast<std::size_t>(table.totalVerses) + 1, 0.0);
     for (const bible::Chapter& c : table.chapters) {
@@ -99,121 +205,126 @@ std::vector<double> cutCosts(const VerseTable& table, double mean) {
     return cost;
 }
 
-constexpr int Unreachable = std::numeric_limits<int>::max();
-
-// For each verse p, the fewest cuts inside a chapter that readings from p to the end need when
-// every one weighs between `shortest` and `longest`, however many there are.
-std::vector<int> splitsToEnd(const Candidates& c, const std::vector<double>& cut, int shortest, int longest) {
-    const int total = static_cast<int>(c.prefix.size()) - 1;
-    std::vector<int> splits(c.prefix.size(), Unreachable);
-    splits[static_cast<std::size_t>(total)] = 0;
-    int low = total + 1, high = total;  // the ends [low, high] of a reading from p
-    for (int p = total - 1; p >= 0; --p) {
-        const long long start = c.prefix[static_cast<std::size_t>(p)];
-        while (low > p + 1 && c.prefix[static_cast<std::size_t>(low - 1)] - start >= shortest) --low;
-        while (high > p && c.prefix[static_cast<std::size_t>(high)] - start > longest) --high;
-        int fewest = Unreachable;
-        for (int e = low; e <= high; ++e) {
-            const int after = splits[static_cast<std::size_t>(e)];
-            if (after == Unreachable) continue;
-            fewest = std::min(fewest, after + (cut[static_cast<std::size_t>(e)] >= ChapterSplitCost ? 1 : 0));
-        }
-        splits[static_cast<std::size_t>(p)] = fewest;
+Setup makeSetup(const VerseTable& table, const std::vector<int>& weights, double mean) {
+    Setup s;
+    const int total = table.totalVerses;
+    const std::size_t ends = static_cast<std::size_t>(total) + 1;
+    s.prefix.assign(ends, 0);
+    for (int v = 0; v < total; ++v)
+        s.prefix[static_cast<std::size_t>(v) + 1] =
+            s.prefix[static_cast<std::size_t>(v)] + weights[static_cast<std::size_t>(v)];
+    s.bookStart.assign(ends, 0);
+    for (const bible::Book& b : table.books) {
+        const bible::Chapter& opening = table.chapters[static_cast<std::size_t>(b.firstChapter)];
+        const bible::Chapter& closing = table.chapters[static_cast<std::size_t>(b.firstChapter + b.chapterCount - 1)];
+        for (int p = opening.firstVerse + 1; p <= closing.firstVerse + closing.verses; ++p)
+            s.bookStart[static_cast<std::size_t>(p)] = opening.firstVerse;
     }
-    return splits;
+    s.startLength.assign(ends, MaxReferenceLength);
+    s.endLength.assign(ends, MaxReferenceLength);
+    for (int v = 0; v < total; ++v) {
+        s.startLength[static_cast<std::size_t>(v)] = abbreviatedSpanEnd(table, v, true);
+        s.endLength[static_cast<std::size_t>(v) + 1] = abbreviatedSpanEnd(table, v, false);
+    }
+    s.cut = cutCosts(table, mean);
+    s.mean = mean;
+    return s;
 }
 
-struct Solution {
-    double cost = Infinity;
-    int window = -1;
-    // For reading d, the verses before which it may end form a band starting at layerFirst[d - 1];
-    // choice[layerOffset[d - 1] + (p - layerFirst[d - 1])] is its length in verses when it ends before p.
-    std::vector<int> layerFirst;
-    std::vector<std::size_t> layerOffset;
-    std::vector<std::uint16_t> choice;
-    std::vector<double> best, next;  // the cheapest way to reach each verse, this reading and the next
+// For reading d (1-based), the verses before which it may end are [first[d - 1], ...]; from[at[d - 1]
+// + (p - first[d - 1])] is where it starts when it ends before p, -1 when it cannot end there.
+struct Layers {
+    std::vector<int> first;
+    std::vector<std::size_t> at;
+    std::vector<int> from;
 };
 
-// The cheapest plan whose readings all weigh between `shortest` and `longest`, when it beats the
-// plan in hand: a part plan that already costs as much can never win, so it is dropped early.
-// An equal cost wins only for an earlier window, which is the one a plain sweep would keep.
-void solveWindow(const Candidates& c, const std::vector<double>& cut, const std::vector<int>& splits, int count,
-                 double mean, int shortest, int longest, const Solution& rival, int window, Solution& out) {
-    const int total = static_cast<int>(c.prefix.size()) - 1;
-    const std::size_t width = static_cast<std::size_t>(total) + 1;
-    const long long all = c.prefix.back();
-    const double bound = rival.cost;
-    const bool keepEqual = rival.window < 0 || window < rival.window;
-    auto beaten = [&](double cost) { return keepEqual ? cost > bound : cost >= bound; };
-    // The readings after d cost at least what they would if all were as long as each other, and
-    // at least the cuts inside chapters that any readings of the window need to reach the end; a
-    // little is taken off so that rounding never drops a plan that ties.
-    auto restAtLeast = [&](int p, int d) {
-        if (d == count) return 0.0;
-        const double left = count - d;
-        const double off = static_cast<double>(all - c.prefix[static_cast<std::size_t>(p)]) / left - mean;
-        const double even = std::max(0.0, left * off * off * (1 - 1e-9) - 1.0);
-        const int needed = splits[static_cast<std::size_t>(p)];
-        return needed == Unreachable ? Infinity : even + needed * ChapterSplitCost * (1 - 1e-9);
-    };
-    out.cost = Infinity;
-    out.window = window;
-    out.layerFirst.assign(static_cast<std::size_t>(count), 0);
-    out.layerOffset.assign(static_cast<std::size_t>(count) + 1, 0);
-    out.choice.clear();
-    out.best.assign(width, Infinity);
-    out.next.assign(width, Infinity);
-    out.best[0] = 0.0;
-    int lastLow = 0, lastHigh = 0;  // where the readings so far can end
+// The cheapest plan of `count` readings that all weigh between `shortest` and `longest`, each
+// ending within `band` words of its even place, or Infinity.
+double solveWindow(const Setup& s, int count, int shortest, int longest, double band, Layers& out) {
+    const int total = static_cast<int>(s.prefix.size()) - 1;
+    const long long all = s.prefix.back();
+    const double mean = s.mean;
+    out.first.assign(static_cast<std::size_t>(count) + 1, 0);
+    out.at.assign(static_cast<std::size_t>(count) + 1, 0);
+    out.from.clear();
+    // One set of lines for the starts inside the book of p, and one for each length of the start
+    // of a span across books: a start before p's book may only be taken from the sets whose
+    // length leaves room for p's end, so every line in a set that is asked is allowed. Splitting
+    // the starts this way keeps the forbidden ones out of the envelopes rather than skipping them.
+    SlidingLines sameBook;
+    std::vector<SlidingLines> acrossBooks(static_cast<std::size_t>(MaxReferenceLength));
+    std::vector<double> best{0.0}, next;
+    int prevFirst = 0;
     for (int d = 1; d <= count; ++d) {
-        // Where reading d can end and still leave the rest a place in the window.
-        const long long low = std::max<long long>(static_cast<long long>(d) * shortest,
-                                                  all - static_cast<long long>(count - d) * longest);
-        const long long high = std::min<long long>(static_cast<long long>(d) * longest,
-                                                   all - static_cast<long long>(count - d) * shortest);
-        const int bandLow = firstAtLeast(c.prefix, low);
-        const int bandHigh = std::min(total, lastAtMost(c.prefix, high));
-        if (bandLow > bandHigh) return;
-        out.layerFirst[static_cast<std::size_t>(d - 1)] = bandLow;
-        out.layerOffset[static_cast<std::size_t>(d - 1)] = out.choice.size();
-        out.choice.resize(out.choice.size() + static_cast<std::size_t>(bandHigh - bandLow + 1), 0);
-        std::uint16_t* choice = out.choice.data() + out.layerOffset[static_cast<std::size_t>(d - 1)];
-        // The readings that end before p start in [from, reach - 1]; both only move on as p does.
-        int from = 0, reach = 0;
-        int reachedLow = total + 1, reachedHigh = -1;
+        const double even = mean * d;
+        const double low =
+            std::max({static_cast<double>(d) * shortest,
+                      static_cast<double>(all - static_cast<long long>(count - d) * longest), even - band});
+        const double high =
+            std::min({static_cast<double>(d) * longest,
+                      static_cast<double>(all - static_cast<long long>(count - d) * shortest), even + band});
+        const int bandLow = d == count ? total : firstAtLeast(s.prefix, static_cast<long long>(std::ceil(low)));
+        const int bandHigh =
+            d == count ? total : std::min(total, lastAtMost(s.prefix, static_cast<long long>(std::floor(high))));
+        if (bandLow > bandHigh) return Infinity;
+        out.first[static_cast<std::size_t>(d)] = bandLow;
+        out.at[static_cast<std::size_t>(d)] = out.from.size();
+        out.from.resize(out.from.size() + static_cast<std::size_t>(bandHigh - bandLow + 1), -1);
+        int* from = out.from.data() + out.at[static_cast<std::size_t>(d)];
+        next.assign(static_cast<std::size_t>(bandHigh - bandLow + 1), Infinity);
+        clear(sameBook);
+        for (SlidingLines& set : acrossBooks) clear(set);
+        const int prevLast = prevFirst + static_cast<int>(best.size()) - 1;
+        int lo = prevFirst, nextSame = prevFirst, nextAcross = prevFirst;
+        bool any = false;
+        const long long origin = s.prefix[static_cast<std::size_t>(bandLow)];
+        const double cheapest = *std::min_element(best.begin(), best.end());
+        auto lineOf = [&](int q) {
+            const Wide start = static_cast<Wide>(s.prefix[static_cast<std::size_t>(q)] - origin) + mean;
+            return Line{-2 * start, start * start + (best[static_cast<std::size_t>(q - prevFirst)] - cheapest), q};
+        };
+        int hi = prevFirst - 1;
         for (int p = bandLow; p <= bandHigh; ++p) {
-            const long long end = c.prefix[static_cast<std::size_t>(p)];
-            while (c.prefix[static_cast<std::size_t>(from)] < end - longest) ++from;
-            while (reach < p && c.prefix[static_cast<std::size_t>(reach)] <= end - shortest) ++reach;
-            double bestHere = Infinity;
-            int bestQ = -1;
-            const int inBook = c.bookStart[static_cast<std::size_t>(p)];
-            const double* best = out.best.data();
-            const int* prefix = c.prefix.data();
-            for (int q = std::max(from, lastLow), to = std::min(reach - 1, lastHigh); q <= to; ++q) {
-                if (best[q] == Infinity || (q < inBook && !fitsAt(c, q, p))) continue;
-                const double off = static_cast<double>(end - prefix[q]) - mean;
-                const double here = best[q] + off * off;
-                if (here < bestHere) {
-                    bestHere = here;
-                    bestQ = q;
-                }
+            const long long end = s.prefix[static_cast<std::size_t>(p)];
+            while (lo <= prevLast && s.prefix[static_cast<std::size_t>(lo)] < end - longest) ++lo;
+            while (hi < std::min(prevLast, p - 1) && s.prefix[static_cast<std::size_t>(hi) + 1] <= end - shortest) ++hi;
+            const int inBook = s.bookStart[static_cast<std::size_t>(p)];
+            for (; nextSame <= hi; ++nextSame) {
+                if (nextSame >= inBook && best[static_cast<std::size_t>(nextSame - prevFirst)] < Infinity)
+                    addLine(sameBook, lineOf(nextSame));
             }
-            if (bestQ < 0 || p - bestQ > std::numeric_limits<std::uint16_t>::max()) continue;
-            const double cost = bestHere + cut[static_cast<std::size_t>(p)];
-            if (beaten(cost + restAtLeast(p, d))) continue;
-            out.next[static_cast<std::size_t>(p)] = cost;
-            choice[p - bandLow] = static_cast<std::uint16_t>(p - bestQ);
-            reachedLow = std::min(reachedLow, p);
-            reachedHigh = p;
+            for (const int acrossTo = std::min(hi, inBook - 1); nextAcross <= acrossTo; ++nextAcross) {
+                const int length = s.startLength[static_cast<std::size_t>(nextAcross)];
+                if (length < MaxReferenceLength && best[static_cast<std::size_t>(nextAcross - prevFirst)] < Infinity)
+                    addLine(acrossBooks[static_cast<std::size_t>(length)], lineOf(nextAcross));
+            }
+            const Wide x = static_cast<Wide>(end - origin);
+            const Line* chosen = nullptr;
+            auto consider = [&](SlidingLines& set, int first) {
+                dropBefore(set, first);
+                const Line* l = lowest(set, x);
+                if (l != nullptr && (chosen == nullptr || valueAt(*l, x) < valueAt(*chosen, x))) chosen = l;
+            };
+            if (std::max(lo, inBook) <= hi) consider(sameBook, std::max(lo, inBook));
+            if (lo < inBook && lo <= hi) {
+                const int room = MaxReferenceLength - 1 - s.endLength[static_cast<std::size_t>(p)];
+                for (int length = 0; length <= room; ++length)
+                    consider(acrossBooks[static_cast<std::size_t>(length)], lo);
+            }
+            if (chosen == nullptr) continue;
+            const int q = chosen->q;
+            const double off = static_cast<double>(end - s.prefix[static_cast<std::size_t>(q)]) - mean;
+            next[static_cast<std::size_t>(p - bandLow)] =
+                best[static_cast<std::size_t>(q - prevFirst)] + off * off + s.cut[static_cast<std::size_t>(p)];
+            from[p - bandLow] = q;
+            any = true;
         }
-        std::fill(out.best.begin() + lastLow, out.best.begin() + lastHigh + 1, Infinity);
-        out.best.swap(out.next);
-        if (reachedHigh < 0) return;
-        lastLow = reachedLow;
-        lastHigh = reachedHigh;
+        if (!any) return Infinity;
+        best.swap(next);
+        prevFirst = bandLow;
     }
-    out.cost = out.best[static_cast<std::size_t>(total)];
+    return best.front();
 }
 
 }  // namespace
@@ -229,47 +340,33 @@ std::vector<std::string> generatePlan(const VerseTable& table, int count, PlanSt
     const int lowest = static_cast<int>(std::ceil(mean / MaxLengthRatio));
     const int highest = static_cast<int>(std::floor(mean));
     if (lowest > highest) return {};
-    const Candidates candidates =
-        findCandidates(table, weights, lowest, static_cast<int>(std::floor(highest * MaxLengthRatio)));
-    const std::vector<double> cut = cutCosts(table, mean);
-
-    // The windows that need the fewest cuts inside chapters are solved first, so that the plan in
-    // hand soon rules out most of every other window.
+    const Setup setup = makeSetup(table, weights, mean);
     const int windows = std::min(MaxWindows, highest - lowest + 1);
-    struct Window {
-        int shortest = 0;
-        int longest = 0;
-        std::vector<int> splits;
-    };
-    std::vector<Window> window(static_cast<std::size_t>(windows));
-    std::vector<int> order;
-    for (int w = 0; w < windows; ++w) {
-        Window& it = window[static_cast<std::size_t>(w)];
-        it.shortest = windows == 1 ? lowest : lowest + (highest - lowest) * w / (windows - 1);
-        it.longest = static_cast<int>(std::floor(it.shortest * MaxLengthRatio));
-        it.splits = splitsToEnd(candidates, cut, it.shortest, it.longest);
-        if (it.splits[0] != Unreachable) order.push_back(w);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return window[static_cast<std::size_t>(a)].splits[0] < window[static_cast<std::size_t>(b)].splits[0];
-    });
-    Solution best;
-    Solution scratch;
-    for (int w : order) {
-        const Window& it = window[static_cast<std::size_t>(w)];
-        solveWindow(candidates, cut, it.splits, count, mean, it.shortest, it.longest, best, w, scratch);
-        if (scratch.cost < best.cost || (scratch.cost == best.cost && scratch.cost != Infinity && w < best.window)) {
-            std::swap(best, scratch);
+
+    Layers bestLayers, scratch;
+    double bestCost = Infinity;
+    // The band only ever narrows the choice: widened until some window has a plan, up to the
+    // whole table.
+    for (double band = BandReadings * mean; bestCost == Infinity; band *= 2) {
+        for (int w = 0; w < windows; ++w) {
+            const int shortest = windows == 1 ? lowest : lowest + (highest - lowest) * w / (windows - 1);
+            const int longest = static_cast<int>(std::floor(shortest * MaxLengthRatio));
+            const double cost = solveWindow(setup, count, shortest, longest, band, scratch);
+            if (cost < bestCost) {
+                bestCost = cost;
+                std::swap(bestLayers, scratch);
+            }
         }
+        if (band > static_cast<double>(all)) break;
     }
-    if (best.cost == Infinity) return {};
+    if (bestCost == Infinity) return {};
 
     std::vector<Reading> readings(static_cast<std::size_t>(count));
     int p = total;
     for (int d = count; d >= 1; --d) {
-        const std::size_t layer = static_cast<std::size_t>(d - 1);
-        const int q = p - best.choice[best.layerOffset[layer] + static_cast<std::size_t>(p - best.layerFirst[layer])];
-        readings[layer] = {q, p - 1};
+        const std::size_t layer = static_cast<std::size_t>(d);
+        const int q = bestLayers.from[bestLayers.at[layer] + static_cast<std::size_t>(p - bestLayers.first[layer])];
+        readings[layer - 1] = {q, p - 1};
         p = q;
     }
     const BookStyle style = planStyle(table, readings);

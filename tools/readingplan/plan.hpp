@@ -26,6 +26,11 @@ std::string formatReading(const VerseTable& table, int first, int last);
 // The same verses with each book written as the plan's style has it.
 std::string formatReading(const VerseTable& table, int first, int last, const BookStyle& style);
 
+// The characters one end of a span across books takes with its book abbreviated ("Job 37" or
+// "Job 37:5"), the end at `verse` being the span's first verse or its last: a reading across books
+// fits in 20 characters whenever its two ends and the dash between them do.
+int abbreviatedSpanEnd(const VerseTable& table, int verse, bool isStart);
+
 struct Reading {
     int first = 0;
     int last = 0;

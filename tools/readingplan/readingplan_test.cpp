@@ -247,6 +247,9 @@ BruteForce bruteForce(const VerseTable& table, int count) {
     return found;
 }
 
+// The generator lets reading d end only within three mean readings of d times the mean, and takes
+// a span across books only when it fits abbreviated; on a table this small neither leaves out a
+// plan that brute force finds, so the two must agree exactly.
 TEST(GeneratePlan, CutsInsideAChapterOnlyAsOftenAsTheLengthRatioNeeds) {
     VerseTable table = bible::fixtureTable();
     // The whole fixture in one reading fits only as a span across books.

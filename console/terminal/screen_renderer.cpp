@@ -1021,11 +1021,7 @@ std::size_t leastBytesAfterClear(const ScreenModel& screen, const RenderTerminal
         const std::size_t glyph = utf8Length(cp437ToUnicode(cell.character));
         const bool repeats = index % ScreenColumns != 0 && screen.cells[index - 1].character == cell.character;
         run = repeats ? run + glyph : 0;
-        if (!repeats) {
-            least += glyph;
-        } else if (run <= repeat) {
-            least += glyph;
-        }
+        if (!repeats || run <= repeat) least += glyph;
     }
     if (!terminal.moves.repeats[1].empty()) {
         constexpr std::size_t ShortestMove = 3;

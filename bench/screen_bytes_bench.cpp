@@ -1,7 +1,7 @@
-// Bytes on the wire for the screen changes users wait on, beside the fewest a cell-by-cell change
-// can cost and beside a full repaint. The quiz and the planner run in-process on the headless
-// devices with their own data; every screen they present goes through the terminal renderer as
-// it would on an xterm-256color terminal.
+// Bytes on the wire for the screen changes users wait on, beside the fewest any stream of the
+// terminal's strings could take (render_bound.cpp) and beside a full repaint. The quiz and the
+// planner run in-process on the headless devices with their own data; every screen they present
+// goes through the terminal renderer as it would on an xterm-256color terminal, and on tmux.
 //   screen_bytes_bench
 #include <unistd.h>
 
@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <vterm.h>
+
 #include "bench/render_bound.hpp"
 #include "console/console.hpp"
+#include "console/cp437.hpp"
 #include "console/headless/headless.hpp"
 #include "console/keys.hpp"
 #include "console/terminal/screen_renderer.hpp"
@@ -104,21 +107,61 @@ console::ShownScreen unknownTerminal() {
 
 struct Measured {
     std::vector<std::size_t> bytes;  // per screen presented
-    std::vector<std::size_t> bound;
+    std::vector<std::size_t> floor;
     std::vector<std::size_t> repaint;
 };
 
 Measured renderAll(const std::vector<ScreenModel>& screens, const console::RenderTerminal& terminal) {
     Measured m;
+    const bench::FloorTerminal floorTerminal = bench::makeFloorTerminal(terminal);
     console::ShownScreen shown = startedTerminal();
     for (const ScreenModel& screen : screens) {
-        m.bound.push_back(bench::lowerBoundBytes(shown, screen, terminal));
+        m.floor.push_back(bench::floorBytes(floorTerminal, shown, screen));
         m.repaint.push_back(console::renderScreen(unknownTerminal(), screen, terminal).bytes.size());
         console::Rendered rendered = console::renderScreen(shown, screen, terminal);
         m.bytes.push_back(rendered.bytes.size());
         shown = rendered.shown;
     }
     return m;
+}
+
+// Every screen of a run drawn on libvterm, which has rep, and compared cell by cell with the model:
+// the glyph, the background, the text colour of a glyph and blink. Returns the first difference.
+std::string readBackDifference(const std::vector<ScreenModel>& screens, const console::RenderTerminal& terminal) {
+    constexpr int CursesOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    VTerm* vt = vterm_new(console::ScreenRows, console::ScreenColumns);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* vs = vterm_obtain_screen(vt);
+    vterm_screen_reset(vs, 1);
+    std::string difference;
+    console::ShownScreen shown = startedTerminal();
+    for (std::size_t i = 0; i < screens.size() && difference.empty(); ++i) {
+        console::Rendered rendered = console::renderScreen(shown, screens[i], terminal);
+        vterm_input_write(vt, rendered.bytes.data(), rendered.bytes.size());
+        shown = rendered.shown;
+        // Until the program's first clear the terminal's own colours show on its blanks.
+        for (int index = 0; shown.owned && index < console::CellCount && difference.empty(); ++index) {
+            const int row = index / console::ScreenColumns;
+            const int column = index % console::ScreenColumns;
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(vs, VTermPos{row, column}, &cell);
+            const console::Cell& want = screens[i].cells[static_cast<std::size_t>(index)];
+            const char32_t glyph = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+            const char32_t wanted = console::cp437ToUnicode(want.character);
+            const int foreground = (want.attribute & 8) + CursesOrder[want.attribute & 7];
+            const auto index256 = [](const VTermColor& c) { return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1; };
+            bool same = glyph == wanted && index256(cell.bg) == CursesOrder[(want.attribute >> 4) & 7] &&
+                        bool(cell.attrs.blink) == ((want.attribute & 0x80) != 0);
+            if (wanted != U' ') same = same && index256(cell.fg) == foreground;
+            // The last cell is never written: it would scroll a terminal that wraps at once.
+            if (!same && index != console::CellCount - 1) {
+                difference = "screen " + std::to_string(i) + " row " + std::to_string(row + 1) + " column " +
+                             std::to_string(column + 1);
+            }
+        }
+    }
+    vterm_free(vt);
+    return difference;
 }
 
 // The renderer's time per screen over a run: the best of some rounds, so that other load on the
@@ -157,19 +200,31 @@ struct Scene {
     std::size_t targetBytes;  // 0: none but the ratio
 };
 
+// A screen the renderer sends in fewer bytes than the floor shows a floor that is wrong.
 bool report(const Scene& scene, const Measured& m) {
-    std::size_t bytes = 0, bound = 0, repaint = 0;
+    std::size_t bytes = 0, floor = 0, repaint = 0;
+    bool underFloor = false;
     for (std::size_t i = scene.firstScreen; i < scene.endScreen; ++i) {
         bytes += m.bytes[i];
-        bound += m.bound[i];
+        floor += m.floor[i];
         repaint += m.repaint[i];
+        underFloor |= m.bytes[i] < m.floor[i];
     }
-    const double ratio = bound == 0 ? 1.0 : static_cast<double>(bytes) / static_cast<double>(bound);
-    const bool ok = (scene.targetBytes == 0 || bytes <= scene.targetBytes) && ratio <= 1.1;
+    const double ratio = floor == 0 ? 1.0 : static_cast<double>(bytes) / static_cast<double>(floor);
+    // The floor does not yet follow the pen from one segment to the next, so the ratio is shown
+    // but not held to 1.10.
+    const bool ok = (scene.targetBytes == 0 || bytes <= scene.targetBytes) && !underFloor;
     const std::string target = scene.targetBytes == 0 ? "-" : std::to_string(scene.targetBytes);
-    std::printf("  %-34s %6zu %8zu %6.2f %8zu %7s  %s\n", scene.name, bytes, bound, ratio, repaint, target.c_str(),
-                ok ? "ok" : "MISSED");
+    const char* verdict = ok ? "ok" : underFloor ? "UNDER THE FLOOR" : "MISSED";
+    std::printf("  %-34s %6zu %8zu %6.2f %8zu %7s  %s%s\n", scene.name, floor, bytes, ratio, repaint, target.c_str(),
+                verdict, ratio > 1.1 ? ", above 1.10" : "");
     return ok;
+}
+
+std::size_t sceneBytes(const Scene& scene, const Measured& m) {
+    std::size_t bytes = 0;
+    for (std::size_t i = scene.firstScreen; i < scene.endScreen; ++i) bytes += m.bytes[i];
+    return bytes;
 }
 
 }  // namespace
@@ -194,17 +249,46 @@ int main() {
 
     const Measured quiz = renderAll(quizRun.presented, terminal);
     const Measured planner = renderAll(plannerRun.presented, terminal);
+    const std::vector<std::pair<Scene, const Measured*>> scenes = {
+        {{"quiz: the whole title", 0, quizWaits[0], 0}, &quiz},
+        {{"quiz: title to menu", quizWaits[0], quizWaits[1], 850}, &quiz},
+        {{"quiz: board move", quizWaits[board], quizWaits[board + 1], 125}, &quiz},
+        {{"quiz: board to question", quizWaits[board + 1], quizWaits[board + 2], 0}, &quiz},
+        {{"quiz: highlight-bar move", quizWaits[board + 2], quizWaits[board + 3], 96}, &quiz},
+        {{"planner: first screen with title", 0, plannerWaits[0], 2500}, &planner},
+        {{"planner: next day", plannerWaits[0], plannerWaits[1], 0}, &planner},
+    };
 
     std::printf(
-        "screen changes on xterm-256color: bytes sent, the cell-by-cell lower bound, their ratio,\n"
-        "a full repaint of the same screens, and the target\n");
-    std::printf("  %-34s %6s %8s %6s %8s %7s\n", "", "bytes", "bound", "ratio", "repaint", "target");
+        "screen changes on xterm-256color: the floor any stream of its strings could reach, the\n"
+        "bytes the renderer sends, their ratio, a full repaint and the target\n");
+    std::printf("  %-34s %6s %8s %6s %8s %7s\n", "", "floor", "bytes", "ratio", "repaint", "target");
     bool ok = true;
-    ok &= report({"quiz: title to menu", quizWaits[0], quizWaits[1], 1800}, quiz);
-    ok &= report({"quiz: board move", quizWaits[board], quizWaits[board + 1], 150}, quiz);
-    ok &= report({"quiz: highlight-bar move", quizWaits[board + 2], quizWaits[board + 3], 96}, quiz);
-    ok &= report({"planner: first screen with title", 0, plannerWaits[0], 2500}, planner);
-    ok &= report({"planner: next day", plannerWaits[0], plannerWaits[1], 0}, planner);
+    for (const auto& [scene, measured] : scenes) ok &= report(scene, *measured);
+
+    // What a terminal shows after every screen, with rep and without it.
+    console::RenderTerminal withoutRep = terminal;
+    withoutRep.moves.repeats = {};
+    for (const auto& [name, run] :
+         {std::pair{"quiz", &quizRun.presented}, std::pair{"planner", &plannerRun.presented}}) {
+        for (const console::RenderTerminal* drawn :
+             {&terminal, static_cast<const console::RenderTerminal*>(&withoutRep)}) {
+            const std::string difference = readBackDifference(*run, *drawn);
+            std::printf("  read back by libvterm, %s %s: %s\n", name, drawn == &terminal ? "with rep" : "without rep",
+                        difference.empty() ? "every screen as the model" : ("differs at " + difference).c_str());
+            ok &= difference.empty();
+        }
+    }
+
+    // tmux has no rep: the renderer draws for it in reading order, as it always has.
+    const console::RenderTerminal tmux =
+        console::makeRenderTerminal(console::loadTerminalStrings("tmux-256color", STDOUT_FILENO), false);
+    const Measured quizOnTmux = renderAll(quizRun.presented, tmux);
+    const Measured plannerOnTmux = renderAll(plannerRun.presented, tmux);
+    std::printf("the same on tmux-256color, bytes sent:\n");
+    for (const auto& [scene, measured] : scenes) {
+        std::printf("  %-34s %6zu\n", scene.name, sceneBytes(scene, measured == &quiz ? quizOnTmux : plannerOnTmux));
+    }
     std::printf("  planner's first screen through the backend on a pty, start-up included: %zu bytes\n",
                 throughBackend(plannerRun.presented, plannerWaits[0]));
     std::printf("  renderer CPU per screen over the quiz's %zu screens: %.0f us\n", quizRun.presented.size(),

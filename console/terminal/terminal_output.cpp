@@ -42,26 +42,45 @@ std::string counted(const std::string& format, int count) {
     return format.empty() ? std::string() : escapeOnly(expandCapability(format, count));
 }
 
-using Move = std::optional<std::string>;
+// A move by one of the strings above: nullptr where there is none, the empty string for none
+// needed. Pointers, since the renderer weighs a move for nearly every cell it plans.
+using Move = const std::string*;
+
+const std::string NoMove;
 
 Move shorter(Move a, const std::string& b) {
     if (b.empty()) return a;
-    if (!a || b.size() < a->size()) return b;
+    if (a == nullptr || b.size() < a->size()) return &b;
     return a;
 }
 
 Move horizontal(const MoveStrings& m, int from, int to) {
-    if (from == to) return std::string();
-    Move best = shorter(std::nullopt, m.toColumn[static_cast<std::size_t>(to - 1)]);
+    if (from == to) return &NoMove;
+    Move best = shorter(nullptr, m.toColumn[static_cast<std::size_t>(to - 1)]);
     return shorter(
         best, to > from ? m.right[static_cast<std::size_t>(to - from)] : m.left[static_cast<std::size_t>(from - to)]);
 }
 
 Move vertical(const MoveStrings& m, int from, int to) {
-    if (from == to) return std::string();
-    Move best = shorter(std::nullopt, m.toRow[static_cast<std::size_t>(to - 1)]);
+    if (from == to) return &NoMove;
+    Move best = shorter(nullptr, m.toRow[static_cast<std::size_t>(to - 1)]);
     return shorter(best,
                    to > from ? m.down[static_cast<std::size_t>(to - from)] : m.up[static_cast<std::size_t>(from - to)]);
+}
+
+// rep takes the character as one byte, which a glyph sent as UTF-8 is not: the glyph is written
+// by us and only the sequence after it comes from rep. That is usable only where rep is the
+// character itself followed by an escape sequence that does not depend on it.
+std::array<std::string, ScreenColumns> repeatSuffixes(const std::string& rep) {
+    std::array<std::string, ScreenColumns> suffixes;
+    if (rep.empty()) return suffixes;
+    for (int count = 1; count < ScreenColumns; ++count) {
+        const std::string a = expandCapability(rep, 'a', count + 1);
+        const std::string b = expandCapability(rep, 'b', count + 1);
+        if (a.size() < 2 || a[0] != 'a' || b[0] != 'b' || a.substr(1) != b.substr(1) || a[1] != '\x1b') return {};
+        suffixes[static_cast<std::size_t>(count)] = a.substr(1);
+    }
+    return suffixes;
 }
 
 }  // namespace
@@ -91,6 +110,7 @@ RenderTerminal makeRenderTerminal(const TerminalStrings& strings, bool noColour)
                                                                             : counted(strings.cursorRight, count);
         m.left[count] = counted(strings.cursorLeft, count);
         m.toColumn[count - 1] = counted(strings.columnAddress, count - 1);
+        if (!strings.eraseCharacters.empty()) m.erases[count] = expandCapability(strings.eraseCharacters, count);
     }
     for (int count = 1; count <= ScreenRows; ++count) {
         const bool one = count == 1;
@@ -100,6 +120,7 @@ RenderTerminal makeRenderTerminal(const TerminalStrings& strings, bool noColour)
         m.toRow[count - 1] = counted(strings.rowAddress, count - 1);
     }
     if (strings.carriageReturn == "\r") m.carriageReturn = "\r";
+    m.repeats = repeatSuffixes(strings.repeatCharacter);
     return t;
 }
 
@@ -116,28 +137,49 @@ void resetPen(std::string& out, Pencil& pencil, const RenderTerminal& terminal) 
     pencil.penAttribute = -1;
 }
 
-void changePen(std::string& out, Pencil& pencil, const RenderTerminal& terminal, std::uint8_t attribute) {
-    if (pencil.penAttribute == attribute) return;
+namespace {
+
+// Appends the strings that change the pen, or only counts their bytes when `out` is null.
+std::size_t penStrings(std::string* out, Pencil& pencil, const RenderTerminal& terminal, std::uint8_t attribute) {
+    if (pencil.penAttribute == attribute) return 0;
     const TerminalStrings& strings = terminal.strings;
     const Pen& wanted = penFor(terminal, attribute);
+    std::size_t bytes = 0;
+    const auto add = [&](const std::string& s) {
+        bytes += s.size();
+        if (out != nullptr) *out += s;
+    };
     const Pen& now = pencil.pen;
     // Modes can only be switched off all together.
     if (!now.known || (now.bold && !wanted.bold) || (now.blink && !wanted.blink) || (now.reverse && !wanted.reverse) ||
         (now.underline && !wanted.underline)) {
-        resetPen(out, pencil, terminal);
+        add(strings.resetAttributes);
+        pencil.pen = Pen{};
+        pencil.pen.known = true;
     }
-    if (wanted.bold && !pencil.pen.bold) out += strings.bold;
-    if (wanted.blink && !pencil.pen.blink) out += strings.blink;
-    if (wanted.reverse && !pencil.pen.reverse) out += strings.reverse;
-    if (wanted.underline && !pencil.pen.underline) out += strings.underline;
+    if (wanted.bold && !pencil.pen.bold) add(strings.bold);
+    if (wanted.blink && !pencil.pen.blink) add(strings.blink);
+    if (wanted.reverse && !pencil.pen.reverse) add(strings.reverse);
+    if (wanted.underline && !pencil.pen.underline) add(strings.underline);
     if (wanted.foreground >= 0 && wanted.foreground != pencil.pen.foreground) {
-        out += terminal.foregroundStrings[static_cast<std::size_t>(wanted.foreground)];
+        add(terminal.foregroundStrings[static_cast<std::size_t>(wanted.foreground)]);
     }
     if (wanted.background >= 0 && wanted.background != pencil.pen.background) {
-        out += terminal.backgroundStrings[static_cast<std::size_t>(wanted.background)];
+        add(terminal.backgroundStrings[static_cast<std::size_t>(wanted.background)]);
     }
     pencil.pen = wanted;
     pencil.penAttribute = attribute;
+    return bytes;
+}
+
+}  // namespace
+
+void changePen(std::string& out, Pencil& pencil, const RenderTerminal& terminal, std::uint8_t attribute) {
+    penStrings(&out, pencil, terminal, attribute);
+}
+
+std::size_t penChangeBytes(Pencil pencil, const RenderTerminal& terminal, std::uint8_t attribute) {
+    return penStrings(nullptr, pencil, terminal, attribute);
 }
 
 std::uint8_t blankAttribute(const Pencil& pencil, const RenderTerminal& terminal, std::uint8_t wanted) {
@@ -182,26 +224,54 @@ int nextCellIndex(const Pencil& pencil, const RenderTerminal& terminal) {
     return wraps ? pencil.row * ScreenColumns : -1;
 }
 
-std::string cheapestMove(const Pencil& pencil, const RenderTerminal& terminal, int row, int column) {
+namespace {
+
+// The parts of the cheapest move; `first` nullptr when the address is cheapest.
+struct MoveParts {
+    const std::string* address = nullptr;
+    const std::string* prefix = &NoMove;
+    Move first = nullptr;
+    Move second = nullptr;
+    std::size_t bytes = 0;
+};
+
+MoveParts cheapestMoveParts(const Pencil& pencil, const RenderTerminal& terminal, int row, int column) {
     const MoveStrings& m = terminal.moves;
     std::string& address = m.addresses[static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1)];
     if (address.empty()) address = expandCapability(terminal.strings.cursorAddress, row - 1, column - 1);
-    std::string best = address;
-    if (pencil.row < 1 || pencil.row > ScreenRows) return best;
-    auto consider = [&](const Move& first, const Move& second, const std::string& prefix) {
-        if (first && second && prefix.size() + first->size() + second->size() < best.size()) {
-            best = prefix + *first + *second;
+    MoveParts parts;
+    parts.address = &address;
+    parts.bytes = address.size();
+    if (pencil.row < 1 || pencil.row > ScreenRows) return parts;
+    auto consider = [&](Move up, Move across, const std::string& before) {
+        if (up != nullptr && across != nullptr && before.size() + up->size() + across->size() < parts.bytes) {
+            parts.bytes = before.size() + up->size() + across->size();
+            parts.prefix = &before;
+            parts.first = up;
+            parts.second = across;
         }
     };
     // Relative moves from a cursor held at the margin differ between terminals; a carriage
     // return leaves that state everywhere.
     if (pencil.column >= 1 && pencil.column <= terminal.columns && pencil.column <= ScreenColumns + 1) {
-        consider(vertical(m, pencil.row, row), horizontal(m, pencil.column, column), "");
+        consider(vertical(m, pencil.row, row), horizontal(m, pencil.column, column), NoMove);
     }
     if (!m.carriageReturn.empty()) {
         consider(vertical(m, pencil.row, row), horizontal(m, 1, column), m.carriageReturn);
     }
-    return best;
+    return parts;
+}
+
+}  // namespace
+
+std::string cheapestMove(const Pencil& pencil, const RenderTerminal& terminal, int row, int column) {
+    const MoveParts parts = cheapestMoveParts(pencil, terminal, row, column);
+    if (parts.first == nullptr) return *parts.address;
+    return *parts.prefix + *parts.first + *parts.second;
+}
+
+std::size_t cheapestMoveBytes(const Pencil& pencil, const RenderTerminal& terminal, int row, int column) {
+    return cheapestMoveParts(pencil, terminal, row, column).bytes;
 }
 
 }  // namespace console

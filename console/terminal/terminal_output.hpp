@@ -33,6 +33,10 @@ struct MoveStrings {
     std::array<std::string, ScreenColumns> toColumn;
     std::array<std::string, ScreenRows> toRow;
     std::string carriageReturn;
+    // What follows a glyph to repeat it so many more times (index 1 on), from rep; empty where the
+    // terminal has none or its rep is not the glyph followed by an escape sequence.
+    std::array<std::string, ScreenColumns> repeats;
+    std::array<std::string, ScreenColumns + 1> erases;  // ech by count, index 1 on
     // Absolute addresses by cell, each expanded the first time it is needed: expanding all 2,000
     // up front would cost more than most programs ever move.
     mutable std::array<std::string, ScreenRows * ScreenColumns> addresses;
@@ -89,6 +93,8 @@ struct Pencil {
 
 void resetPen(std::string& out, Pencil& pencil, const RenderTerminal& terminal);
 void changePen(std::string& out, Pencil& pencil, const RenderTerminal& terminal, std::uint8_t attribute);
+// The bytes changePen would send.
+std::size_t penChangeBytes(Pencil pencil, const RenderTerminal& terminal, std::uint8_t attribute);
 // The attribute that shows a blank as `wanted` does for the fewest pen bytes from here.
 std::uint8_t blankAttribute(const Pencil& pencil, const RenderTerminal& terminal, std::uint8_t wanted);
 // Writes a glyph in the attribute's pen and moves the pencil on as the terminal's margins do.
@@ -99,5 +105,7 @@ int nextCellIndex(const Pencil& pencil, const RenderTerminal& terminal);
 // The shortest of: the absolute address, moves relative to the cursor, and a carriage return
 // followed by relative moves.
 std::string cheapestMove(const Pencil& pencil, const RenderTerminal& terminal, int row, int column);
+// Its length, for weighing moves without making them.
+std::size_t cheapestMoveBytes(const Pencil& pencil, const RenderTerminal& terminal, int row, int column);
 
 }  // namespace console

@@ -86,6 +86,7 @@ TerminalStrings loadTerminalStrings(const std::string& type, int outputFd) {
     t.columnAddress = stringCapability("hpa");
     t.rowAddress = stringCapability("vpa");
     t.eraseCharacters = stringCapability("ech");
+    t.repeatCharacter = stringCapability("rep");
     t.scrollRegion = stringCapability("csr");
     t.setForeground = stringCapability("setaf");
     t.setBackground = stringCapability("setab");

@@ -34,6 +34,7 @@ struct TerminalStrings {
     std::string columnAddress;    // hpa (column), zero-based
     std::string rowAddress;       // vpa (row), zero-based
     std::string eraseCharacters;  // ech (count)
+    std::string repeatCharacter;  // rep (character, count)
     std::string scrollRegion;     // csr (top, bottom), zero-based
     std::string setForeground;    // setaf
     std::string setBackground;    // setab

@@ -14,18 +14,36 @@ std::int64_t msUntilBlinkChange(std::int64_t elapsedMs) {
     return CursorBlinkMs - at % CursorBlinkMs;
 }
 
-bool screenBlinks(const ScreenModel& screen) {
-    if (screen.cursorVisible) return true;
+std::int64_t msUntilTextBlinkChange(std::int64_t elapsedMs) {
+    const std::int64_t at = std::max<std::int64_t>(0, elapsedMs);
+    return 2 * CursorBlinkMs - at % (2 * CursorBlinkMs);
+}
+
+bool textBlinks(const ScreenModel& screen) {
     return std::any_of(screen.cells.begin(), screen.cells.end(),
                        [](const Cell& cell) { return (cell.attribute & 0x80) != 0; });
 }
 
-namespace {
+bool screenBlinks(const ScreenModel& screen) { return screen.cursorVisible || textBlinks(screen); }
 
-// One cell's pixels from its top left one, `out`, down the picture's rows.
-void drawCell(std::uint32_t* out, const Glyph& glyph, std::uint8_t attribute, bool hidden, bool cursorHere) {
-    const std::uint32_t foreground = Palette[attribute & 15];
-    const std::uint32_t background = Palette[(attribute >> 4) & 7];
+BlinkPhase visiblePhase(const ScreenModel& screen, BlinkPhase phase) {
+    if (!screen.cursorVisible) phase.cursorShown = true;
+    if (!textBlinks(screen)) phase.textShown = true;
+    return phase;
+}
+
+void rasteriseCell(const ScreenModel& screen, const Font& font, BlinkPhase phase, RgbImage& image, int row,
+                   int column) {
+    const bool cursorHere = screen.cursorVisible && phase.cursorShown &&
+                            row == std::clamp(screen.cursorRow, 1, ScreenRows) &&
+                            column == std::clamp(screen.cursorColumn, 1, ScreenColumns);
+    const Cell& cell = screen.at(row, column);
+    const std::uint32_t foreground = Palette[cell.attribute & 15];
+    const std::uint32_t background = Palette[(cell.attribute >> 4) & 7];
+    const bool hidden = (cell.attribute & 0x80) != 0 && !phase.textShown;
+    const Glyph& glyph = font.glyphs[cell.character];
+    std::uint32_t* out = image.pixels.data() + static_cast<std::size_t>((row - 1) * GlyphHeight) * PictureWidth +
+                         static_cast<std::size_t>((column - 1) * GlyphWidth);
     for (int y = 0; y < GlyphHeight; ++y, out += PictureWidth) {
         std::uint8_t bits = hidden ? 0 : glyph[static_cast<std::size_t>(y)];
         if (cursorHere && y >= CursorFirstRow && y <= CursorLastRow) bits = 0xFF;
@@ -33,25 +51,12 @@ void drawCell(std::uint32_t* out, const Glyph& glyph, std::uint8_t attribute, bo
     }
 }
 
-}  // namespace
-
 void rasterise(const ScreenModel& screen, const Font& font, BlinkPhase phase, RgbImage& image) {
     image.width = PictureWidth;
     image.height = PictureHeight;
     image.pixels.resize(static_cast<std::size_t>(PictureWidth) * PictureHeight);
-    const bool cursorDrawn = screen.cursorVisible && phase.cursorShown;
-    const int cursorRow = std::clamp(screen.cursorRow, 1, ScreenRows);
-    const int cursorColumn = std::clamp(screen.cursorColumn, 1, ScreenColumns);
     for (int row = 1; row <= ScreenRows; ++row) {
-        for (int column = 1; column <= ScreenColumns; ++column) {
-            const Cell& cell = screen.at(row, column);
-            const bool hidden = (cell.attribute & 0x80) != 0 && !phase.textShown;
-            const bool cursorHere = cursorDrawn && row == cursorRow && column == cursorColumn;
-            std::uint32_t* out = image.pixels.data() +
-                                 static_cast<std::size_t>((row - 1) * GlyphHeight) * PictureWidth +
-                                 static_cast<std::size_t>((column - 1) * GlyphWidth);
-            drawCell(out, font.glyphs[cell.character], cell.attribute, hidden, cursorHere);
-        }
+        for (int column = 1; column <= ScreenColumns; ++column) rasteriseCell(screen, font, phase, image, row, column);
     }
 }
 

@@ -42,10 +42,14 @@ struct BlinkPhase {
 // The adapter blinks the cursor every 8 frames of its 70 Hz picture and characters every 16.
 inline constexpr std::int64_t CursorBlinkMs = 114;
 BlinkPhase blinkPhaseAt(std::int64_t elapsedMs);
-// How long from elapsedMs until the phase changes.
+// How long from elapsedMs until the phase changes, and until its text part does.
 std::int64_t msUntilBlinkChange(std::int64_t elapsedMs);
+std::int64_t msUntilTextBlinkChange(std::int64_t elapsedMs);
 // True when the phase changes what the screen looks like: a blinking character or a cursor.
 bool screenBlinks(const ScreenModel& screen);
+bool textBlinks(const ScreenModel& screen);
+// The phase as far as it shows on the screen: steady text and a hidden cursor never change.
+BlinkPhase visiblePhase(const ScreenModel& screen, BlinkPhase phase);
 
 // The screen as the monochrome adapter shows it, as the terminal does under NO_COLOR: a light
 // background is reverse video (black on grey), bright text is white and any other text grey.
@@ -54,6 +58,8 @@ ScreenModel inMonochrome(const ScreenModel& screen);
 // Draws the screen into `image`, made PictureWidth x PictureHeight.
 void rasterise(const ScreenModel& screen, const Font& font, BlinkPhase phase, RgbImage& image);
 RgbImage rasterise(const ScreenModel& screen, const Font& font, BlinkPhase phase = {});
+// Draws one cell (1-based) into an image already made PictureWidth x PictureHeight.
+void rasteriseCell(const ScreenModel& screen, const Font& font, BlinkPhase phase, RgbImage& image, int row, int column);
 
 // Every pixel made a factor x factor square.
 RgbImage enlarged(const RgbImage& image, int factor);

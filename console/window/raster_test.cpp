@@ -65,14 +65,19 @@ TEST(Raster, BlinkPhasesGoByTheAdaptersFrames) {
         std::int64_t ms;
         BlinkPhase phase;
         std::int64_t untilChange;
+        std::int64_t untilTextChange;
     };
     const Case cases[] = {
-        {0, {true, true}, 114},    {113, {true, true}, 1},    {114, {true, false}, 114},
-        {228, {false, true}, 114}, {400, {false, false}, 56}, {456, {true, true}, 114},
+        {0, {true, true}, 114, 228},    {113, {true, true}, 1, 115},   {114, {true, false}, 114, 114},
+        {228, {false, true}, 114, 228}, {400, {false, false}, 56, 56}, {456, {true, true}, 114, 228},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(blinkPhaseAt(c.ms), c.phase) << c.ms;
         EXPECT_EQ(msUntilBlinkChange(c.ms), c.untilChange) << c.ms;
+        EXPECT_EQ(msUntilTextBlinkChange(c.ms), c.untilTextChange) << c.ms;
+        // The text's phase changes exactly when its wait is over.
+        EXPECT_EQ(blinkPhaseAt(c.ms + c.untilTextChange - 1).textShown, c.phase.textShown) << c.ms;
+        EXPECT_NE(blinkPhaseAt(c.ms + c.untilTextChange).textShown, c.phase.textShown) << c.ms;
     }
     ScreenModel screen;
     EXPECT_FALSE(screenBlinks(screen));
@@ -81,6 +86,37 @@ TEST(Raster, BlinkPhasesGoByTheAdaptersFrames) {
     screen.at(25, 80).attribute = 0x07;
     screen.cursorVisible = true;
     EXPECT_TRUE(screenBlinks(screen));
+}
+
+// What a phase changes shows only where it can: a hidden cursor and steady text leave it out, so
+// the window redraws nothing for them.
+TEST(Raster, OnlyTheVisiblePartOfThePhaseCounts) {
+    ScreenModel screen;
+    EXPECT_EQ(visiblePhase(screen, BlinkPhase{false, false}), (BlinkPhase{true, true}));
+    screen.at(2, 2) = Cell{'X', 0x9E};
+    EXPECT_EQ(visiblePhase(screen, BlinkPhase{false, false}), (BlinkPhase{false, true}));
+    screen.cursorVisible = true;
+    EXPECT_EQ(visiblePhase(screen, BlinkPhase{false, false}), (BlinkPhase{false, false}));
+    screen.at(2, 2).attribute = 0x1E;
+    EXPECT_EQ(visiblePhase(screen, BlinkPhase{false, false}), (BlinkPhase{true, false}));
+}
+
+// Redrawing only the cells a blink changes leaves the picture a full redraw would make.
+TEST(Raster, CellsRedrawnAloneMakeTheWholePicture) {
+    ScreenModel screen;
+    for (int column = 1; column <= ScreenColumns; ++column) screen.at(7, column) = Cell{'=', 0x1F};
+    screen.at(7, 10) = Cell{'W', 0x9C};
+    screen.at(25, 80) = Cell{'Z', 0xCE};
+    screen.cursorVisible = true;
+    screen.cursorRow = 7;
+    screen.cursorColumn = 11;
+    const Font& font = installedFont();
+    RgbImage picture = rasterise(screen, font, BlinkPhase{true, true});
+    const BlinkPhase next{false, false};
+    for (const auto& [row, column] : {std::pair{7, 10}, std::pair{25, 80}, std::pair{7, 11}}) {
+        rasteriseCell(screen, font, next, picture, row, column);
+    }
+    EXPECT_EQ(picture, rasterise(screen, font, next));
 }
 
 TEST(Raster, ThePictureTakesTheLargestWholeScaleCentred) {

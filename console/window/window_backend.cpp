@@ -110,13 +110,54 @@ namespace {
 
 using State = WindowBackend::State;
 
+// Puts the picture's cells first..last of a row (1-based) on the window surface, scaled.
+SDL_Rect blitCells(State& s, SDL_Surface* surface, int row, int first, int last) {
+    const PicturePlace place = placePicture(surface->w, surface->h);
+    SDL_Rect from{(first - 1) * GlyphWidth, (row - 1) * GlyphHeight, (last - first + 1) * GlyphWidth, GlyphHeight};
+    SDL_Rect to{place.x + from.x * place.scale, place.y + from.y * place.scale, from.w * place.scale,
+                from.h * place.scale};
+    SDL_BlitScaled(s.source, &from, surface, &to);
+    return to;
+}
+
+// Only the cells the phase changes: the blinking characters and the cursor. A blinking screen
+// costs no more than those few cells a blink.
+void drawBlink(State& s, SDL_Surface* surface, BlinkPhase phase) {
+    std::vector<SDL_Rect> changed;
+    const int cursorRow = std::clamp(s.screen.cursorRow, 1, ScreenRows);
+    const int cursorColumn = std::clamp(s.screen.cursorColumn, 1, ScreenColumns);
+    const bool textChanged = phase.textShown != s.phase.textShown;
+    const bool cursorChanged = phase.cursorShown != s.phase.cursorShown;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        int first = 0;
+        for (int column = 1; column <= ScreenColumns + 1; ++column) {
+            const bool redrawn =
+                column <= ScreenColumns && ((textChanged && (s.screen.at(row, column).attribute & 0x80) != 0) ||
+                                            (cursorChanged && row == cursorRow && column == cursorColumn));
+            if (redrawn) {
+                rasteriseCell(s.screen, s.font, phase, s.picture, row, column);
+                if (first == 0) first = column;
+            } else if (first != 0) {
+                changed.push_back(blitCells(s, surface, row, first, column - 1));
+                first = 0;
+            }
+        }
+    }
+    SDL_UpdateWindowSurfaceRects(s.window, changed.data(), static_cast<int>(changed.size()));
+}
+
 void draw(State& s) {
-    const BlinkPhase phase = s.blinks ? blinkPhaseAt(steadyNowMs() - s.startMs) : BlinkPhase{};
+    const BlinkPhase phase = s.blinks ? visiblePhase(s.screen, blinkPhaseAt(steadyNowMs() - s.startMs)) : BlinkPhase{};
     if (!s.stale && phase == s.phase) return;
     SDL_Surface* surface = SDL_GetWindowSurface(s.window);
     // Without a surface (the window is being torn down or resized) the next event draws again.
     if (surface == nullptr) return;
-    rasterise(s.monochrome ? inMonochrome(s.screen) : s.screen, s.font, phase, s.picture);
+    if (!s.stale) {
+        drawBlink(s, surface, phase);
+        s.phase = phase;
+        return;
+    }
+    rasterise(s.screen, s.font, phase, s.picture);
     const PicturePlace place = placePicture(surface->w, surface->h);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect target{place.x, place.y, PictureWidth * place.scale, PictureHeight * place.scale};
@@ -170,7 +211,10 @@ void pump(State& s, std::int64_t waitMs) {
 std::int64_t waitLimit(const State& s, std::int64_t now, std::int64_t deadline) {
     std::int64_t wait = deadline < 0 ? -1 : std::max<std::int64_t>(0, deadline - now);
     if (s.blinks) {
-        const std::int64_t blink = msUntilBlinkChange(now - s.startMs);
+        // A hidden cursor's phase shows nowhere: only the text's is waited for.
+        const std::int64_t elapsed = now - s.startMs;
+        const std::int64_t blink =
+            s.screen.cursorVisible ? msUntilBlinkChange(elapsed) : msUntilTextBlinkChange(elapsed);
         wait = wait < 0 ? blink : std::min(wait, blink);
     }
     return wait;
@@ -293,7 +337,8 @@ void WindowBackend::present(const ScreenModel& screen) {
     State& s = *state_;
     if (screen.version != s.screen.version || screen.cursorVisible != s.screen.cursorVisible ||
         screen.cursorRow != s.screen.cursorRow || screen.cursorColumn != s.screen.cursorColumn) {
-        s.screen = screen;
+        // Kept as shown: under NO_COLOR the whole picture and every blink drawn from it are grey.
+        s.screen = s.monochrome ? inMonochrome(screen) : screen;
         s.blinks = screenBlinks(screen);
         s.stale = true;
     }

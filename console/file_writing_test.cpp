@@ -13,29 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <system_error>
 
+#include "testing/file_bytes.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace console {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::set<std::string> namesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 // The number of a process that has ended and been reaped.
 pid_t goneProcess() {
@@ -59,11 +46,11 @@ TEST_F(ReplacementFileTest, TheTargetChangesOnlyAtTheFinishAndKeepsItsMode) {
         ReplacementFile file(target);
         file.write("new ");
         file.write("text");
-        EXPECT_EQ(read(target), "earlier");
+        EXPECT_EQ(fileBytes(target), "earlier");
         file.finish();
     }
-    EXPECT_EQ(read(target), "new text");
-    EXPECT_EQ(namesIn(dir), std::set<std::string>{"quiz.prn"});
+    EXPECT_EQ(fileBytes(target), "new text");
+    EXPECT_EQ(fileNames(dir), std::set<std::string>{"quiz.prn"});
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -72,8 +59,8 @@ TEST_F(ReplacementFileTest, TheTargetChangesOnlyAtTheFinishAndKeepsItsMode) {
         ReplacementFile abandoned(target);
         abandoned.write("cut short");
     }
-    EXPECT_EQ(read(target), "new text") << "an abandoned file leaves the earlier one whole";
-    EXPECT_EQ(namesIn(dir), std::set<std::string>{"quiz.prn"}) << "nothing left beside it";
+    EXPECT_EQ(fileBytes(target), "new text") << "an abandoned file leaves the earlier one whole";
+    EXPECT_EQ(fileNames(dir), std::set<std::string>{"quiz.prn"}) << "nothing left beside it";
 }
 
 TEST_F(ReplacementFileTest, ATargetNoFileCanTakeFailsAtOnceWithItsErrno) {
@@ -115,8 +102,8 @@ TEST_F(ReplacementFileTest, AProcessKilledWhileWritingLeavesOnlyTheEarlierFile) 
     ::close(ready[0]);
     ::close(ready[1]);
     clearLeftoverTemporaries(target);
-    EXPECT_EQ(read(target), "earlier");
-    EXPECT_EQ(namesIn(dir), std::set<std::string>{"quiz.prn"});
+    EXPECT_EQ(fileBytes(target), "earlier");
+    EXPECT_EQ(fileNames(dir), std::set<std::string>{"quiz.prn"});
 }
 
 TEST_F(ReplacementFileTest, OnlyLeftoversOfProcessesThatAreGoneOrOfADayAgoAreCleared) {

@@ -8,11 +8,11 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/file_bytes.hpp"
 #include "testing/program_pty.hpp"
 #include "testing/scratch_dir.hpp"
 
@@ -47,19 +47,6 @@ Launch launchOf(const Program& program, const fs::path& directory, const std::ve
     launch.environment = environment;
     launch.environment.emplace_back("CORVANE_AUDIO=none");
     return launch;
-}
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::set<std::string> namesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 // Each file's size and time, to see that nothing in the folder changed.
@@ -113,11 +100,11 @@ TEST(FirstStart, TwentyPairsStartedTogetherAllReachTheirScreens) {
         const fs::path user = home / ".local" / "share" / program.name;
         std::set<std::string> expected(program.shipped.begin(), program.shipped.end());
         expected.insert(".shipped");
-        std::set<std::string> names = namesIn(user);
+        std::set<std::string> names = console::fileNames(user);
         for (const std::string& name : program.own) names.erase(name);
         EXPECT_EQ(names, expected) << program.name << ", pair " << pair << ": no temporary file is left";
         for (const std::string& name : program.shipped) {
-            EXPECT_NE(fileText(user / ".shipped").find(name + " "), std::string::npos)
+            EXPECT_NE(console::fileBytes(user / ".shipped").find(name + " "), std::string::npos)
                 << program.name << ", pair " << pair << ": " << name << " is not listed as shipped";
         }
     }
@@ -183,7 +170,7 @@ TEST(Printing, AKillDuringAPrintoutLeavesNoTemporaryFileAfterTheNextStart) {
             }  // SIGKILL
             ProgramPty next(launchOf(Quiz, dir, environment));
             EXPECT_TRUE(next.waitUntil([&] { return next.shows(Quiz.firstScreen); }, ScreenTimeout));
-            std::set<std::string> names = namesIn(dir);
+            std::set<std::string> names = console::fileNames(dir);
             names.erase(c.target);  // there when the printout was complete
             for (const std::string& name : Quiz.own) names.erase(name);
             EXPECT_EQ(names, std::set<std::string>(Quiz.shipped.begin(), Quiz.shipped.end()))

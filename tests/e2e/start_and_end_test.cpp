@@ -14,12 +14,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "testing/file_bytes.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace e2e {
@@ -295,10 +294,8 @@ TEST(StartUp, DashHAndDashVAloneAreHelpAndVersion) {
 }
 
 bool mapsSdl(pid_t pid) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    return text.str().find("libSDL2") != std::string::npos || text.str().find("libconsole-sdl") != std::string::npos;
+    const std::string maps = console::fileBytes("/proc/" + std::to_string(pid) + "/maps");
+    return maps.find("libSDL2") != std::string::npos || maps.find("libconsole-sdl") != std::string::npos;
 }
 
 // A beep on the menu: a key it does not take.
@@ -377,15 +374,13 @@ TEST(Printing, ACommandThatStopsReadingGivesThePrinterProblemScreenAndIsStartedA
     quiz.type(" ");
     ASSERT_EQ(quiz.waitForExit(20s), std::optional<int>(0)) << quiz.errors();
     EXPECT_EQ(quiz.errors(), "corvane: 1 quiz printed to '" + command + "'\n");
-    std::ifstream printed(dir.path() / "printed", std::ios::binary);
-    std::stringstream bytes;
-    bytes << printed.rdbuf();
-    EXPECT_EQ(bytes.str().rfind("\x1B"
-                                "E",
-                                0),
+    const std::string printed = console::fileBytes(dir.path() / "printed");
+    EXPECT_EQ(printed.rfind("\x1B"
+                            "E",
+                            0),
               0u)
         << "the printout starts with its printer code";
-    EXPECT_NE(bytes.str().find("Quiz for player"), std::string::npos);
+    EXPECT_NE(printed.find("Quiz for player"), std::string::npos);
 }
 
 }  // namespace

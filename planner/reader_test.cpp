@@ -10,11 +10,6 @@ namespace {
 
 using namespace planner::testing;
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 // The reader's text rows, without their trailing blanks.
 std::vector<std::string> textRows(const console::ScreenModel& screen) {
     std::vector<std::string> rows;

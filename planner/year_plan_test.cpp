@@ -11,11 +11,6 @@ namespace {
 
 using namespace planner::testing;
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 // What the day screen shows of a day: weekday, date line, reading and heading.
 struct ShownDay {
     std::string weekday;

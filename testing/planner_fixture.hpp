@@ -44,6 +44,12 @@ inline std::string padTo(std::string text, std::size_t width) {
     return text;
 }
 
+// A row or line as read, without the blanks that pad it.
+inline std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 struct DayRecordText {
     std::string text;
     std::string heading;

@@ -18,7 +18,6 @@ struct FloorTerminal {
     std::array<std::array<std::size_t, console::ScreenColumns + 2>, console::ScreenColumns + 2> across{};
     std::array<std::array<std::size_t, console::ScreenRows + 1>, console::ScreenRows + 1> upDown{};
     std::size_t carriageReturn = 0;
-    std::size_t backInto = 0;                                      // the fewest bytes of any move at all
     std::array<std::size_t, console::ScreenColumns + 1> repeat{};  // 0: no rep
     std::array<std::size_t, console::ScreenColumns + 1> erase{};   // 0: no ech
     std::size_t eraseToLineEnd = 0;                                // 0: no el

@@ -211,14 +211,22 @@ bool report(const Scene& scene, const Measured& m) {
         underFloor |= m.bytes[i] < m.floor[i];
     }
     const double ratio = floor == 0 ? 1.0 : static_cast<double>(bytes) / static_cast<double>(floor);
-    // The floor does not yet follow the pen from one segment to the next, so the ratio is shown
-    // but not held to 1.10.
+    // The floor lets many segments come from the same segment's end, so on screens drawn in many
+    // pieces it stays well under what a stream can reach: the ratio is shown but not held to 1.10.
     const bool ok = (scene.targetBytes == 0 || bytes <= scene.targetBytes) && !underFloor;
     const std::string target = scene.targetBytes == 0 ? "-" : std::to_string(scene.targetBytes);
     const char* verdict = ok ? "ok" : underFloor ? "UNDER THE FLOOR" : "MISSED";
     std::printf("  %-34s %6zu %8zu %6.2f %8zu %7s  %s%s\n", scene.name, floor, bytes, ratio, repaint, target.c_str(),
                 verdict, ratio > 1.1 ? ", above 1.10" : "");
     return ok;
+}
+
+// The first screen of a run that the renderer sent in fewer bytes than its floor, or -1.
+long firstUnderFloor(const Measured& m) {
+    for (std::size_t i = 0; i < m.bytes.size(); ++i) {
+        if (m.bytes[i] < m.floor[i]) return static_cast<long>(i);
+    }
+    return -1;
 }
 
 std::size_t sceneBytes(const Scene& scene, const Measured& m) {
@@ -288,6 +296,17 @@ int main() {
     std::printf("the same on tmux-256color, bytes sent:\n");
     for (const auto& [scene, measured] : scenes) {
         std::printf("  %-34s %6zu\n", scene.name, sceneBytes(scene, measured == &quiz ? quizOnTmux : plannerOnTmux));
+    }
+    // Every screen of both runs, on both terminals, against its floor: one below it shows a floor
+    // that is wrong.
+    for (const auto& [name, measured] :
+         {std::pair{"quiz on xterm-256color", &quiz}, std::pair{"planner on xterm-256color", &planner},
+          std::pair{"quiz on tmux-256color", &quizOnTmux}, std::pair{"planner on tmux-256color", &plannerOnTmux}}) {
+        const long under = firstUnderFloor(*measured);
+        std::printf("  floor of every screen, %s: %s\n", name,
+                    under < 0 ? "at or below the bytes sent"
+                              : ("above the bytes sent at screen " + std::to_string(under)).c_str());
+        ok &= under < 0;
     }
     std::printf("  planner's first screen through the backend on a pty, start-up included: %zu bytes\n",
                 throughBackend(plannerRun.presented, plannerWaits[0]));

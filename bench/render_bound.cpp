@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -14,18 +15,20 @@
 // changing the pen (SGR as the renderer writes it for the terminal). Every byte of the stream is
 // either a move that starts a segment or a byte of one. The floor is the larger of two sums over
 // the rows, each no more than any stream could send:
-// - the cheapest cover of each row's changed cells by segments, with the pen changes inside a
-//   segment counted and a segment free to start in any pen;
+// - the cheapest cover of each row's changed cells by segments, pen changes counted: a segment
+//   starts in the pen of the end it comes from, changed;
 // - the same cover with no pen changes counted at all, plus the cheapest walk through the pens
 //   that every changed cell needs one of (pen changes are bytes of no other kind).
-// In both a segment's move costs the fewest bytes from any place a segment could end (just after a
-// glyph, or where an erase began, or further on by writing unchanged cells again) or from where the
-// cursor stood at the start; the first segment of a row in time comes from another row or the
-// start. A repeat or an erase may run over cells it leaves wrong, which a later segment comes back
-// for. A clear of the whole screen is weighed as the renderer weighs it, in each background.
+// A segment comes from any place and pen a segment could end in (just after a glyph, or where an
+// erase began, or further on by writing unchanged cells again in that pen) or from where the
+// cursor stood at the start, for the fewest bytes of a move; the first segment of a row in time
+// comes from another row or the start, and only a glyph wraps from the margin onto the next row.
+// A repeat or an erase may run over cells it leaves wrong: each run of them costs its glyphs and
+// a way back to it. A clear of the whole screen is weighed as the renderer weighs it, in each
+// background.
 //
-// Where it is loose: many segments may take the same place as the one they come from, where a
-// stream has each end followed by one segment only.
+// Where it is loose: many segments may come from the same end, where a stream has each end
+// followed by one segment only, and from ends no segment of the cover has.
 
 namespace bench {
 namespace {
@@ -139,202 +142,325 @@ std::vector<Pen> floorPens(const RenderTerminal& t, const console::ScreenModel& 
     return pens;
 }
 
-// Where a segment may start from. A segment ends where its last step leaves the cursor: just
-// after a glyph, or where an erase began; from there unchanged cells may be written again to move
-// on (a byte each, nothing for a glyph that repeats the one before). extra[row][column] holds the
-// fewest such bytes that leave the cursor there, 1-based, with column 81 held at the margin.
-using Extra = std::array<std::size_t, ScreenColumns + 2>;
-
-void writeOn(Extra& e, const console::ShownScreen& shown, const console::ScreenModel& next, int row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
-        const auto index = static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1);
-        if (e[column] == Never || !shown.known[index]) continue;
-        const bool repeats = column > 1 && next.cells[index - 1].character == next.cells[index].character;
-        e[column + 1] = std::min(e[column + 1], e[column] + (repeats ? 0 : glyphBytes(next.cells[index].character)));
-    }
+bool drawsCell(const RenderTerminal& t, const Cell& cell, const Pen& pen) {
+    const Pen& want = console::penFor(t, cell.attribute);
+    return isBlank(cell.character) ? blankLook(pen) == blankLook(want) : pen == want;
 }
 
-std::vector<Extra> segmentEnds(const RenderTerminal& t, const console::ShownScreen& shown,
-                               const console::ScreenModel& next, const std::vector<bool>& changed) {
-    std::vector<Extra> extra(ScreenRows + 1);
-    for (int row = 1; row <= ScreenRows; ++row) {
-        Extra& e = extra[static_cast<std::size_t>(row)];
-        e.fill(Never);
-        const int base = (row - 1) * ScreenColumns;
-        // An erase may begin on any blank of a run of one background that holds a changed blank.
-        for (int column = ScreenColumns; column >= 1; --column) {
-            const auto index = static_cast<std::size_t>(base + column - 1);
-            const Cell& cell = next.cells[index];
-            if (changed[index]) e[column + 1] = 0;
-            if (!isBlank(cell.character)) continue;
-            bool holdsChange = false;
-            const Pen& look = console::penFor(t, cell.attribute);
-            for (int over = column; over <= ScreenColumns && !holdsChange; ++over) {
-                const Cell& other = next.cells[static_cast<std::size_t>(base + over - 1)];
-                if (!isBlank(other.character) || console::penFor(t, other.attribute).background != look.background)
-                    break;
-                holdsChange = changed[static_cast<std::size_t>(base + over - 1)];
-            }
-            if (holdsChange) e[column] = 0;
-        }
-        writeOn(e, shown, next, row);
-    }
-    return extra;
+bool erasesCell(const RenderTerminal& t, const Cell& cell, const Pen& pen) {
+    if (!isBlank(cell.character) || !console::erasable(t, pen)) return false;
+    const Pen& want = console::penFor(t, cell.attribute);
+    if (t.monochrome) return !want.reverse && !want.underline && !want.blink;
+    return console::erasable(t, want) && want.background == pen.background;
 }
 
-// The fewest bytes that bring the cursor to each cell where a segment may start: a row's first
-// segment in time comes from another row's segment or from where the cursor stood at the start;
-// any later one from any segment's end. A segment that starts where one ended is that segment
-// going on, which the row's own table already holds.
-struct Arrivals {
-    std::vector<std::size_t> first;
-    std::vector<std::size_t> later;
+// The screen change the floor is worked for, and its pens.
+struct Change {
+    const FloorTerminal& ft;
+    const RenderTerminal& t;
+    const console::ShownScreen& shown;
+    const console::ScreenModel& next;
+    const std::vector<bool>& changed;
+    const std::vector<Pen>& pens;
+    const std::vector<std::size_t>& penChange;  // pen i to pen j at i * size + j
+    bool penChanges;                            // false: every change of pen is free
+    [[nodiscard]] std::size_t change(std::size_t from, std::size_t to) const {
+        return penChanges ? penChange[from * pens.size() + to] : 0;
+    }
 };
 
-Arrivals arrivals(const FloorTerminal& ft, const console::ShownScreen& shown, const console::ScreenModel& next,
-                  const std::vector<bool>& changed) {
-    constexpr int Past = ScreenColumns + 1;
-    const RenderTerminal& t = *ft.terminal;
-    std::vector<Extra> extra = segmentEnds(t, shown, next, changed);
-    // The cursor at the start is one more place to come from, in any row.
-    Extra start;
-    start.fill(Never);
-    const int startRow = shown.pencil.row;
-    const bool startKnown =
-        startRow >= 1 && startRow <= ScreenRows && shown.pencil.column >= 1 && shown.pencil.column <= Past;
-    if (startKnown) {
-        start[static_cast<std::size_t>(shown.pencil.column)] = 0;
-        writeOn(start, shown, next, startRow);
-    }
-    // Along a row: to each column from the row's best segment end (and not from that column).
-    const auto sideways = [&](const Extra& e, int to, bool sameColumnToo) {
-        std::size_t best = Never;
-        for (int from = 1; from <= Past; ++from) {
-            if (e[from] == Never || ft.across[from][to] == Never || (from == to && !sameColumnToo)) continue;
-            best = std::min(best, e[from] + ft.across[from][to]);
+// A repeat of the last glyph so many more times; none for none.
+std::size_t repeatBytes(const Change& c, int more) {
+    if (more <= 0) return 0;
+    const std::size_t bytes = c.ft.repeat[static_cast<std::size_t>(more)];
+    return bytes == 0 ? Never : bytes;
+}
+
+// Cursor places along a row: the columns 0-79 and 80, held at the margin.
+constexpr int Places = ScreenColumns + 1;
+
+// Moves ends on along the row by writing unchanged cells again in their pen: a run of one glyph
+// costs the glyph and then the lesser of the rest and a repeat. ends[place * stride + offset].
+template <typename Drawable>
+void writeOn(const Change& c, int row, std::vector<std::size_t>& ends, std::size_t offset, std::size_t stride,
+             Drawable drawable) {
+    const int base = (row - 1) * ScreenColumns;
+    std::vector<std::size_t> from(Places);
+    for (int place = 0; place < Places; ++place) from[static_cast<std::size_t>(place)] = ends[place * stride + offset];
+    for (int column = 0; column < ScreenColumns; ++column) {
+        const std::size_t here = from[static_cast<std::size_t>(column)];
+        if (here == Never) continue;
+        std::size_t done = 0;  // bytes of the runs finished so far
+        std::size_t glyph = 0;
+        int run = 0;
+        for (int over = column; over < ScreenColumns; ++over) {
+            const auto index = static_cast<std::size_t>(base + over);
+            const Cell& cell = c.next.cells[index];
+            if (c.changed[index] || !c.shown.known[index] || !drawable(cell)) break;
+            if (run > 0 && c.next.cells[index - 1].character == cell.character) {
+                ++run;
+            } else {
+                if (run > 0)
+                    done += glyph + std::min(static_cast<std::size_t>(run - 1) * glyph, repeatBytes(c, run - 1));
+                glyph = glyphBytes(cell.character);
+                run = 1;
+            }
+            const std::size_t bytes =
+                done + glyph + std::min(static_cast<std::size_t>(run - 1) * glyph, repeatBytes(c, run - 1));
+            std::size_t& on = ends[static_cast<std::size_t>(over + 1) * stride + offset];
+            on = std::min(on, here + bytes);
         }
-        return best;
+    }
+}
+
+// Where a segment of the row may end and in which pen: just after a glyph, or where an erase of a
+// run that holds a change began; from there unchanged cells may be written again in the same pen
+// to move on (a byte each, nothing for a glyph that repeats the one before). By place and pen, the
+// fewest such bytes.
+std::vector<std::size_t> segmentEnds(const Change& c, int row) {
+    const std::size_t n = c.pens.size();
+    std::vector<std::size_t> ends(Places * n, Never);
+    const int base = (row - 1) * ScreenColumns;
+    bool any = false;
+    for (int column = 0; column < ScreenColumns; ++column) {
+        const auto index = static_cast<std::size_t>(base + column);
+        const Cell& cell = c.next.cells[index];
+        if (c.changed[index]) {
+            any = true;
+            for (std::size_t p = 0; p < n; ++p) {
+                if (drawsCell(c.t, cell, c.pens[p])) ends[(column + 1) * n + p] = 0;
+            }
+        }
+        if (!isBlank(cell.character)) continue;
+        bool holdsChange = false;
+        const Pen& look = console::penFor(c.t, cell.attribute);
+        for (int over = column; over < ScreenColumns && !holdsChange; ++over) {
+            const Cell& other = c.next.cells[static_cast<std::size_t>(base + over)];
+            if (!isBlank(other.character) || console::penFor(c.t, other.attribute).background != look.background) break;
+            holdsChange = c.changed[static_cast<std::size_t>(base + over)];
+        }
+        for (std::size_t p = 0; p < n && holdsChange; ++p) {
+            if (erasesCell(c.t, cell, c.pens[p])) ends[column * n + p] = 0;
+        }
+    }
+    if (!any) return {};
+    for (std::size_t p = 0; p < n; ++p) {
+        writeOn(c, row, ends, p, n, [&](const Cell& cell) { return drawsCell(c.t, cell, c.pens[p]); });
+    }
+    return ends;
+}
+
+// From one row's ends (or the start) to every place and pen of another row: along the row to the
+// column, by way of a carriage return, and the least of all for an address that lands anywhere.
+struct Source {
+    int row = 0;
+    std::vector<std::size_t> along;      // by column and pen: to the column from an end of this row
+    std::vector<std::size_t> elsewhere;  // the same from an end at another column
+    std::vector<std::size_t> nearest;    // by pen: the cheapest end of all
+    std::vector<std::size_t> margin;     // by pen: from an end held at the margin
+};
+
+Source sourceOf(const Change& c, int row, const std::vector<std::size_t>& inPen) {
+    const std::size_t n = c.pens.size();
+    Source s{row, std::vector<std::size_t>(ScreenColumns * n, Never),
+             std::vector<std::size_t>(ScreenColumns * n, Never), std::vector<std::size_t>(n, Never),
+             std::vector<std::size_t>(inPen.end() - static_cast<std::ptrdiff_t>(n), inPen.end())};
+    for (int from = 0; from < Places; ++from) {
+        for (std::size_t q = 0; q < n; ++q) {
+            const std::size_t at = inPen[static_cast<std::size_t>(from) * n + q];
+            if (at == Never) continue;
+            s.nearest[q] = std::min(s.nearest[q], at);
+            for (int to = 0; to < ScreenColumns; ++to) {
+                const std::size_t move = c.ft.across[from + 1][to + 1];
+                if (move == Never) continue;
+                std::size_t& along = s.along[static_cast<std::size_t>(to) * n + q];
+                along = std::min(along, at + move);
+                if (from != to) {
+                    std::size_t& elsewhere = s.elsewhere[static_cast<std::size_t>(to) * n + q];
+                    elsewhere = std::min(elsewhere, at + move);
+                }
+            }
+        }
+    }
+    return s;
+}
+
+// By place and pen: the fewest bytes to stand there in the pen from an end, its pen changed.
+std::vector<std::size_t> inEveryPen(const Change& c, const std::vector<std::size_t>& ends, const Pen* startPen) {
+    const std::size_t n = c.pens.size();
+    std::vector<std::size_t> inPen(Places * n, Never);
+    for (int place = 0; place < Places; ++place) {
+        const auto x = static_cast<std::size_t>(place);
+        for (std::size_t q = 0; q < n; ++q) {
+            std::size_t best = Never;
+            if (startPen != nullptr) {
+                if (ends[x] != Never) best = ends[x] + (c.penChanges ? penCost(c.t, *startPen, c.pens[q]) : 0);
+            } else {
+                for (std::size_t p = 0; p < n; ++p) {
+                    if (ends[x * n + p] != Never) best = std::min(best, ends[x * n + p] + c.change(p, q));
+                }
+            }
+            inPen[x * n + q] = best;
+        }
+    }
+    return inPen;
+}
+
+// The fewest bytes that bring the cursor, in each pen, to each cell where a segment may start: a
+// row's first segment in time comes from another row's segment or from where the cursor stood at
+// the start; any later one from any segment's end. A segment that starts where one ended is that
+// segment going on, which the row's own table already holds.
+struct Arrivals {
+    std::vector<std::size_t> first;  // by cell and pen
+    std::vector<std::size_t> later;
+    std::vector<std::size_t> wrap;           // by row and pen: onto column 1 from the row above
+    std::vector<std::size_t> laterInAnyPen;  // by cell
+};
+
+// The cursor at the start is one more place to come from, and cells written again from it.
+std::optional<Source> startSource(const Change& c) {
+    const console::Pencil& pencil = c.shown.pencil;
+    if (pencil.row < 1 || pencil.row > ScreenRows || pencil.column < 1 || pencil.column > Places) return std::nullopt;
+    std::vector<std::size_t> ends(Places, Never);
+    ends[static_cast<std::size_t>(pencil.column - 1)] = 0;
+    writeOn(c, pencil.row, ends, 0, 1, [](const Cell&) { return true; });
+    return sourceOf(c, pencil.row, inEveryPen(c, ends, &pencil.pen));
+}
+
+// A cell a segment may start on, and the moves that land on it from anywhere in its row.
+struct Target {
+    int row;
+    int column;
+    std::size_t back;  // a carriage return and on along the row
+    std::size_t address;
+};
+
+// The cheapest way from one of a source's ends to the target, in pen q.
+void comeFrom(const Change& c, const Source& s, const Target& target, std::size_t q, bool sameColumnToo,
+              std::size_t& best) {
+    const auto add = [&best](std::size_t a, std::size_t b) {
+        if (a != Never && b != Never) best = std::min(best, a + b);
     };
-    const auto nearest = [](const Extra& e) { return *std::min_element(e.begin() + 1, e.end()); };
-    std::vector<std::array<std::size_t, Past + 1>> across(ScreenRows + 1);
-    std::vector<std::array<std::size_t, Past + 1>> acrossElsewhere(ScreenRows + 1);
-    std::array<std::size_t, Past + 1> acrossStart{};
-    std::vector<std::size_t> closest(ScreenRows + 1, Never);
+    const auto at = static_cast<std::size_t>(target.column) * c.pens.size() + q;
+    const std::size_t upDown = c.ft.upDown[s.row][target.row];
+    add(upDown, s.row == target.row && !sameColumnToo ? s.elsewhere[at] : s.along[at]);
+    add(s.nearest[q], upDown == Never || target.back == Never ? Never : upDown + target.back);
+    add(s.nearest[q], target.address);
+}
+
+Arrivals arrivals(const Change& c) {
+    const std::size_t n = c.pens.size();
+    std::vector<Source> sources;
+    std::vector<const Source*> byRow(ScreenRows + 1, nullptr);
+    sources.reserve(ScreenRows);
     for (int row = 1; row <= ScreenRows; ++row) {
-        const Extra& e = extra[static_cast<std::size_t>(row)];
-        closest[static_cast<std::size_t>(row)] = nearest(e);
-        for (int to = 1; to <= ScreenColumns; ++to) {
-            across[static_cast<std::size_t>(row)][to] = sideways(e, to, true);
-            acrossElsewhere[static_cast<std::size_t>(row)][to] = sideways(e, to, false);
-        }
+        const std::vector<std::size_t> ends = segmentEnds(c, row);
+        if (ends.empty()) continue;
+        sources.push_back(sourceOf(c, row, inEveryPen(c, ends, nullptr)));
+        byRow[static_cast<std::size_t>(row)] = &sources.back();
     }
-    for (int to = 1; to <= ScreenColumns; ++to) acrossStart[to] = sideways(start, to, true);
-    const std::size_t startClosest = nearest(start);
-    const bool wraps = t.strings.autoMargins && t.columns == ScreenColumns;
-    Arrivals arrival{std::vector<std::size_t>(console::CellCount, Never),
+    const std::optional<Source> start = startSource(c);
+    const bool wraps = c.t.strings.autoMargins && c.t.columns == ScreenColumns;
+    Arrivals arrival{std::vector<std::size_t>(console::CellCount * n, Never),
+                     std::vector<std::size_t>(console::CellCount * n, Never),
+                     std::vector<std::size_t>((ScreenRows + 1) * n, Never),
                      std::vector<std::size_t>(console::CellCount, Never)};
-    const auto add = [](std::size_t& best, std::size_t a, std::size_t b, std::size_t c = 0) {
-        if (a != Never && b != Never && c != Never) best = std::min(best, a + b + c);
-    };
     for (int row = 1; row <= ScreenRows; ++row) {
-        for (int column = 1; column <= ScreenColumns; ++column) {
-            const auto index = static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1);
-            const std::size_t back = ft.carriageReturn == Never ? Never : ft.carriageReturn + ft.across[1][column];
-            std::size_t first = ft.address[index];
-            std::size_t later = ft.address[index];
-            if (startKnown) {
-                const auto s = static_cast<std::size_t>(startRow);
-                add(first, ft.upDown[s][row], acrossStart[column]);
-                add(first, startClosest, ft.upDown[s][row], back);
+        for (int column = 0; column < ScreenColumns; ++column) {
+            const auto index = static_cast<std::size_t>((row - 1) * ScreenColumns + column);
+            const Target target{row, column,
+                                c.ft.carriageReturn == Never ? Never : c.ft.carriageReturn + c.ft.across[1][column + 1],
+                                c.ft.address[index]};
+            for (std::size_t q = 0; q < n; ++q) {
+                std::size_t first = Never;
+                std::size_t later = Never;
+                if (start) comeFrom(c, *start, target, q, true, first);
+                for (const Source& s : sources) {
+                    if (s.row != row) comeFrom(c, s, target, q, true, first);
+                    comeFrom(c, s, target, q, false, later);
+                }
+                // Writing on past the end of the row above: only a glyph wraps a cursor held at
+                // the margin, so no erase may start so.
+                if (column == 0 && row > 1 && wraps) {
+                    std::size_t& wrap = arrival.wrap[static_cast<std::size_t>(row) * n + q];
+                    const Source* above = byRow[static_cast<std::size_t>(row - 1)];
+                    if (above != nullptr) wrap = std::min(wrap, above->margin[q]);
+                    if (start && start->row == row - 1) wrap = std::min(wrap, start->margin[q]);
+                    arrival.laterInAnyPen[index] = std::min(arrival.laterInAnyPen[index], wrap);
+                }
+                arrival.first[index * n + q] = first;
+                arrival.later[index * n + q] = std::min(first, later);
+                arrival.laterInAnyPen[index] = std::min(arrival.laterInAnyPen[index], std::min(first, later));
             }
-            for (int from = 1; from <= ScreenRows; ++from) {
-                const auto f = static_cast<std::size_t>(from);
-                const std::size_t upDown = ft.upDown[from][row];
-                add(later, upDown, from == row ? acrossElsewhere[f][column] : across[f][column]);
-                add(later, closest[f], upDown, back);
-                if (from == row) continue;
-                add(first, upDown, across[f][column]);
-                add(first, closest[f], upDown, back);
-            }
-            // Writing on past the end of the row above.
-            if (column == 1 && row > 1 && wraps) {
-                first = std::min(first, extra[static_cast<std::size_t>(row - 1)][Past]);
-                if (startKnown && startRow == row - 1) first = std::min(first, start[Past]);
-            }
-            arrival.first[index] = first;
-            arrival.later[index] = std::min(first, later);
         }
     }
     return arrival;
 }
 
 struct RowFloor {
-    const FloorTerminal& ft;
+    const Change& c;
     const Arrivals& arrival;
-    const std::vector<bool>& changed;
-    const RenderTerminal& t;
-    const console::ShownScreen& shown;
-    const console::ScreenModel& next;
-    const std::vector<Pen>& pens;
-    const std::vector<std::size_t>& change;  // pen i to pen j at i * size + j
-    bool penChanges;                         // false: every change is free
 };
-
-bool draws(const RowFloor& rf, const Cell& cell, const Pen& pen) {
-    const Pen& want = console::penFor(rf.t, cell.attribute);
-    return isBlank(cell.character) ? blankLook(pen) == blankLook(want) : pen == want;
-}
-
-bool erasesTo(const RowFloor& rf, const Cell& cell, const Pen& pen) {
-    if (!isBlank(cell.character) || !console::erasable(rf.t, pen)) return false;
-    const Pen& want = console::penFor(rf.t, cell.attribute);
-    if (rf.t.monochrome) return !want.reverse && !want.underline && !want.blink;
-    return console::erasable(rf.t, want) && want.background == pen.background;
-}
-
-// The cells a repeat or an erase runs over and leaves wrong, which a later segment must draw: each
-// run of one glyph costs at least that glyph and then the lesser of the rest and a repeat.
-struct Holes {
-    std::size_t bytes = 0;
-    std::size_t run = 0;  // bytes of the current run after its first glyph
-    int last = -2;
-    int first = -1;  // the first wrong cell
-    char32_t glyph = 0;
-    void add(const RowFloor& rf, int base, int column, bool wrong) {
-        if (!wrong) return;
-        if (first < 0) first = column;
-        const Cell& cell = rf.next.cells[static_cast<std::size_t>(base + column)];
-        const char32_t shows = console::cp437ToUnicode(cell.character);
-        const std::size_t size = glyphBytes(cell.character);
-        if (last == column - 1 && shows == glyph) {
-            const std::size_t repeated = rf.ft.repeat[1] == 0 ? Never : rf.ft.repeat[1];
-            const std::size_t before = std::min(run, repeated);
-            run += size;
-            bytes += std::min(run, repeated) - before;
-        } else {
-            bytes += size;
-            run = 0;
-            glyph = shows;
-        }
-        last = column;
-    }
-};
-
-// A later segment must come back to the first wrong cell.
-std::size_t backTo(const RowFloor& rf, int base, const Holes& holes) {
-    return rf.arrival.later[static_cast<std::size_t>(base + holes.first)];
-}
-
-// An erase leaves the cursor where it began: a wrong cell further on is reached by a move or by
-// writing the blanks it made before it again.
-std::size_t reachAfterErase(const RowFloor& rf, int base, int column, const Holes& holes) {
-    if (holes.first <= column) return 0;
-    const auto blanks = static_cast<std::size_t>(holes.first - column);
-    const std::size_t repeated = blanks < 2 || rf.ft.repeat[1] == 0 ? Never : 1 + rf.ft.repeat[blanks - 1];
-    return std::min({backTo(rf, base, holes), blanks, repeated});
-}
 
 std::size_t sum(std::size_t a, std::size_t b) { return a == Never || b == Never ? Never : a + b; }
+
+// The cells a repeat or an erase runs over and leaves wrong, which later segments must draw: each
+// run of one glyph costs at least that glyph and then the lesser of the rest and a repeat, and
+// each run of wrong cells must be reached, by a segment's arrival or by writing the right cells
+// before it again. After an erase the cursor stands at its first cell; after a repeat past its
+// last, so its first wrong run can only be come back to.
+class Holes {
+public:
+    Holes(const RowFloor& rf, int base, int from, bool erasing)
+        : rf_(rf),
+          base_(base),
+          last_(erasing ? from - 1 : -2),
+          gapGlyph_(erasing ? 1 : glyphBytes(rf.c.next.cells[static_cast<std::size_t>(base + from)].character)) {}
+
+    void add(int column, bool wrong) {
+        if (!wrong) return;
+        const Cell& cell = rf_.c.next.cells[static_cast<std::size_t>(base_ + column)];
+        const char32_t shows = console::cp437ToUnicode(cell.character);
+        const std::size_t size = glyphBytes(cell.character);
+        if (last_ == column - 1 && shows == glyph_ && glyphs_ > 0) {
+            const std::size_t repeated = rf_.c.ft.repeat[1] == 0 ? Never : rf_.c.ft.repeat[1];
+            const std::size_t before = std::min(run_, repeated);
+            run_ += size;
+            glyphs_ += std::min(run_, repeated) - before;
+        } else {
+            if (last_ != column - 1) reach_ = sum(reach_, reachRun(column));
+            glyphs_ += size;
+            run_ = 0;
+            glyph_ = shows;
+        }
+        last_ = column;
+    }
+
+    [[nodiscard]] std::size_t bytes() const { return sum(glyphs_, reach_); }
+
+private:
+    // To a run of wrong cells from the end of the one before (or an erase's first cell), by writing
+    // the right cells between again, or from anywhere.
+    [[nodiscard]] std::size_t reachRun(int column) const {
+        std::size_t best = rf_.arrival.laterInAnyPen[static_cast<std::size_t>(base_ + column)];
+        if (last_ >= -1 && (glyphs_ > 0 || gapGlyph_ == 1)) {
+            const auto gap = static_cast<std::size_t>(column - last_ - 1);
+            const std::size_t repeated =
+                gap < 2 || rf_.c.ft.repeat[1] == 0 ? Never : gapGlyph_ + rf_.c.ft.repeat[gap - 1];
+            best = std::min({best, gap * gapGlyph_, repeated});
+        }
+        return best;
+    }
+
+    const RowFloor& rf_;
+    int base_;
+    int last_;              // the last wrong cell; before the first, the cell before the cursor or -2 for none
+    std::size_t gapGlyph_;  // the least that writing a right cell between runs again costs
+    std::size_t glyphs_ = 0;
+    std::size_t reach_ = 0;
+    std::size_t run_ = 0;  // bytes of the current run after its first glyph
+    char32_t glyph_ = 0;
+};
 
 // A row's tables, worked from the right. Each is kept twice: [1] while the row's first segment in
 // time is still to come among those further right, [0] once it is not. out[c]: nothing drawn from
@@ -347,47 +473,55 @@ struct RowTables {
           in{std::vector<std::size_t>((ScreenColumns + 1) * pens, 0),
              std::vector<std::size_t>((ScreenColumns + 1) * pens, Never)},
           set{std::vector<std::size_t>(ScreenColumns * pens, Never),
-              std::vector<std::size_t>(ScreenColumns * pens, Never)} {}
+              std::vector<std::size_t>(ScreenColumns * pens, Never)},
+          setWriting{std::vector<std::size_t>(pens, Never), std::vector<std::size_t>(pens, Never)} {}
     std::size_t n;
     std::array<std::vector<std::size_t>, 2> out;
     std::array<std::vector<std::size_t>, 2> in;
     std::array<std::vector<std::size_t>, 2> set;
+    std::array<std::vector<std::size_t>, 2> setWriting;  // set[] at column 0 by a first step that writes
 };
 
 // The cheapest ways on from drawing cell `column` in pen q: write it, repeat it over those after,
 // or erase from it.
-std::array<std::size_t, 2> drawingFrom(const RowFloor& rf, const RowTables& rt, int base, int column, std::size_t q) {
+// The cheapest ways on from drawing a cell, by whether the first step writes or erases.
+struct CellDrawing {
+    std::array<std::size_t, 2> written{Never, Never};
+    std::array<std::size_t, 2> erased{Never, Never};
+};
+
+CellDrawing drawingFrom(const RowFloor& rf, const RowTables& rt, int base, int column, std::size_t q) {
     const std::size_t n = rt.n;
     const auto index = static_cast<std::size_t>(base + column);
-    const Cell& cell = rf.next.cells[index];
-    const Pen& pen = rf.pens[q];
-    std::array<std::size_t, 2> best{Never, Never};
-    const auto take = [&](std::size_t bytes, const std::array<std::vector<std::size_t>, 2>& then, std::size_t at) {
-        for (std::size_t f = 0; f < 2; ++f) best[f] = std::min(best[f], sum(bytes, then[f][at]));
+    const Cell& cell = rf.c.next.cells[index];
+    const Pen& pen = rf.c.pens[q];
+    CellDrawing best;
+    const auto take = [&](std::size_t bytes, const std::array<std::vector<std::size_t>, 2>& then, std::size_t at,
+                          std::array<std::size_t, 2>& into) {
+        for (std::size_t f = 0; f < 2; ++f) into[f] = std::min(into[f], sum(bytes, then[f][at]));
     };
     const std::size_t glyph = glyphBytes(cell.character);
     const char32_t shows = console::cp437ToUnicode(cell.character);
-    if ((rf.changed[index] || rf.shown.known[index]) && draws(rf, cell, pen)) {
-        take(glyph, rt.in, (column + 1) * n + q);
-        Holes holes;
-        for (int more = 1; rf.ft.repeat[1] != 0 && column + more < ScreenColumns; ++more) {
+    if ((rf.c.changed[index] || rf.c.shown.known[index]) && drawsCell(rf.c.t, cell, pen)) {
+        take(glyph, rt.in, (column + 1) * n + q, best.written);
+        Holes holes(rf, base, column, false);
+        for (int more = 1; rf.c.ft.repeat[1] != 0 && column + more < ScreenColumns; ++more) {
             const int over = column + more;
-            const Cell& covered = rf.next.cells[static_cast<std::size_t>(base + over)];
-            holes.add(rf, base, over, console::cp437ToUnicode(covered.character) != shows || !draws(rf, covered, pen));
-            const std::size_t after = holes.bytes == 0 ? 0 : backTo(rf, base, holes) + holes.bytes;
-            take(glyph + rf.ft.repeat[static_cast<std::size_t>(more)] + after, rt.in, (column + more + 1) * n + q);
+            const Cell& covered = rf.c.next.cells[static_cast<std::size_t>(base + over)];
+            holes.add(over, console::cp437ToUnicode(covered.character) != shows || !drawsCell(rf.c.t, covered, pen));
+            take(sum(glyph + rf.c.ft.repeat[static_cast<std::size_t>(more)], holes.bytes()), rt.in,
+                 (column + more + 1) * n + q, best.written);
         }
     }
-    if (!console::erasable(rf.t, pen)) return best;
-    Holes holes;
+    if (!console::erasable(rf.c.t, pen)) return best;
+    Holes holes(rf, base, column, true);
     for (int last = column; last < ScreenColumns; ++last) {
-        holes.add(rf, base, last, !erasesTo(rf, rf.next.cells[static_cast<std::size_t>(base + last)], pen));
-        const std::size_t count = rf.ft.erase[static_cast<std::size_t>(last - column + 1)];
+        holes.add(last, !erasesCell(rf.c.t, rf.c.next.cells[static_cast<std::size_t>(base + last)], pen));
+        const std::size_t count = rf.c.ft.erase[static_cast<std::size_t>(last - column + 1)];
         std::size_t bytes = count != 0 ? count : Never;
-        if (last == ScreenColumns - 1 && rf.ft.eraseToLineEnd != 0) bytes = std::min(bytes, rf.ft.eraseToLineEnd);
+        if (last == ScreenColumns - 1 && rf.c.ft.eraseToLineEnd != 0) bytes = std::min(bytes, rf.c.ft.eraseToLineEnd);
         if (bytes != Never) {
-            take(bytes + holes.bytes + reachAfterErase(rf, base, column, holes), rt.out,
-                 static_cast<std::size_t>(last + 1));
+            take(sum(bytes, holes.bytes()), rt.out, static_cast<std::size_t>(last + 1), best.erased);
         }
     }
     return best;
@@ -399,24 +533,25 @@ void startingAt(const RowFloor& rf, RowTables& rt, int base, int column) {
     const std::size_t n = rt.n;
     const auto index = static_cast<std::size_t>(base + column);
     const auto c = static_cast<std::size_t>(column);
-    std::array<std::size_t, 2> restart{Never, Never};
+    std::array<std::size_t, 2> here{Never, Never};
     for (std::size_t q = 0; q < n; ++q) {
-        for (std::size_t f = 0; f < 2; ++f) restart[f] = std::min(restart[f], rt.set[f][c * n + q]);
+        const std::size_t first = rf.arrival.first[index * n + q];
+        const std::size_t later = rf.arrival.later[index * n + q];
+        here[0] = std::min(here[0], sum(later, rt.set[0][c * n + q]));
+        here[1] = std::min({here[1], sum(first, rt.set[0][c * n + q]), sum(later, rt.set[1][c * n + q])});
+        if (column > 0) continue;
+        const std::size_t wrap = rf.arrival.wrap[static_cast<std::size_t>(base / ScreenColumns + 1) * n + q];
+        here[0] = std::min(here[0], sum(wrap, rt.setWriting[0][q]));
+        here[1] = std::min({here[1], sum(wrap, rt.setWriting[0][q]), sum(wrap, rt.setWriting[1][q])});
     }
-    const std::array<std::size_t, 2> here{
-        sum(rf.arrival.later[index], restart[0]),
-        std::min(sum(rf.arrival.first[index], restart[0]), sum(rf.arrival.later[index], restart[1]))};
     for (std::size_t f = 0; f < 2; ++f) {
-        const std::size_t skipped = rf.changed[index] ? Never : rt.out[f][c + 1];
+        const std::size_t skipped = rf.c.changed[index] ? Never : rt.out[f][c + 1];
         rt.out[f][c] = std::min(here[f], skipped);
     }
     for (std::size_t p = 0; p < n; ++p) {
         for (std::size_t f = 0; f < 2; ++f) {
             std::size_t best = rt.out[f][c];
-            if (!rf.penChanges) best = std::min(best, restart[f]);
-            for (std::size_t q = 0; q < n && rf.penChanges; ++q) {
-                best = std::min(best, sum(rf.change[p * n + q], rt.set[f][c * n + q]));
-            }
+            for (std::size_t q = 0; q < n; ++q) best = std::min(best, sum(rf.c.change(p, q), rt.set[f][c * n + q]));
             rt.in[f][c * n + p] = best;
         }
     }
@@ -427,14 +562,17 @@ std::size_t rowFloor(const RowFloor& rf, int row) {
     const int base = (row - 1) * ScreenColumns;
     int lastChange = -1;
     for (int column = 0; column < ScreenColumns; ++column) {
-        if (rf.changed[static_cast<std::size_t>(base + column)]) lastChange = column;
+        if (rf.c.changed[static_cast<std::size_t>(base + column)]) lastChange = column;
     }
     if (lastChange < 0) return 0;
-    RowTables rt(rf.pens.size());
+    RowTables rt(rf.c.pens.size());
     for (int column = lastChange; column >= 0; --column) {
         for (std::size_t q = 0; q < rt.n; ++q) {
-            const std::array<std::size_t, 2> best = drawingFrom(rf, rt, base, column, q);
-            for (std::size_t f = 0; f < 2; ++f) rt.set[f][static_cast<std::size_t>(column) * rt.n + q] = best[f];
+            const CellDrawing best = drawingFrom(rf, rt, base, column, q);
+            for (std::size_t f = 0; f < 2; ++f) {
+                rt.set[f][static_cast<std::size_t>(column) * rt.n + q] = std::min(best.written[f], best.erased[f]);
+                if (column == 0) rt.setWriting[f][q] = best.written[f];
+            }
         }
         startingAt(rf, rt, base, column);
     }
@@ -449,15 +587,15 @@ using PenKind = std::vector<char>;  // by pen: 1 where the pen serves
 
 // The kinds of changed cell by the pens that serve them, leaving out those the start pen serves
 // and those that hold all the pens of another, which come free on the way to that one.
-std::vector<PenKind> neededPenKinds(const RowFloor& rf, const Pen& start) {
-    const std::size_t n = rf.pens.size();
+std::vector<PenKind> neededPenKinds(const Change& c, const Pen& start) {
+    const std::size_t n = c.pens.size();
     std::vector<PenKind> kinds;
     for (std::size_t index = 0; index < console::CellCount; ++index) {
-        if (!rf.changed[index]) continue;
-        const Cell& cell = rf.next.cells[index];
+        if (!c.changed[index]) continue;
+        const Cell& cell = c.next.cells[index];
         std::vector<char> takes(n, 0);
         for (std::size_t p = 0; p < n; ++p) {
-            takes[p] = draws(rf, cell, rf.pens[p]) || erasesTo(rf, cell, rf.pens[p]) ? 1 : 0;
+            takes[p] = drawsCell(c.t, cell, c.pens[p]) || erasesCell(c.t, cell, c.pens[p]) ? 1 : 0;
         }
         if (std::find(kinds.begin(), kinds.end(), takes) == kinds.end()) kinds.push_back(std::move(takes));
     }
@@ -471,7 +609,7 @@ std::vector<PenKind> neededPenKinds(const RowFloor& rf, const Pen& start) {
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         const std::vector<char>& kind = kinds[k];
         bool free = false;
-        for (std::size_t p = 0; p < n && !free; ++p) free = kind[p] != 0 && start.known && rf.pens[p] == start;
+        for (std::size_t p = 0; p < n && !free; ++p) free = kind[p] != 0 && start.known && c.pens[p] == start;
         for (std::size_t other = 0; other < kinds.size() && !free; ++other) {
             free = other != k && within(kinds[other], kind) && !(within(kind, kinds[other]) && other > k);
         }
@@ -482,31 +620,31 @@ std::vector<PenKind> neededPenKinds(const RowFloor& rf, const Pen& start) {
 
 // With many kinds: the cheapest way into each pen that only one kind takes, from the start or
 // another pen of the walk.
-std::size_t cheapestEntries(const RowFloor& rf, const std::vector<PenKind>& needed,
+std::size_t cheapestEntries(const Change& c, const std::vector<PenKind>& needed,
                             const std::vector<std::size_t>& members, const std::vector<std::size_t>& fromStart) {
-    const std::size_t n = rf.pens.size();
+    const std::size_t n = c.pens.size();
     std::size_t bytes = 0;
     for (const PenKind& kind : needed) {
         if (std::count(kind.begin(), kind.end(), 1) != 1) continue;
         const auto pen = static_cast<std::size_t>(std::find(kind.begin(), kind.end(), 1) - kind.begin());
         std::size_t entry = fromStart[pen];
         for (const std::size_t p : members) {
-            if (p != pen) entry = std::min(entry, rf.change[p * n + pen]);
+            if (p != pen) entry = std::min(entry, c.penChange[p * n + pen]);
         }
         bytes += entry;
     }
     return bytes;
 }
 
-std::size_t penWalkFloor(const RowFloor& rf, const Pen& start) {
-    const std::size_t n = rf.pens.size();
-    const std::vector<PenKind> needed = neededPenKinds(rf, start);
+std::size_t penWalkFloor(const Change& c, const Pen& start) {
+    const std::size_t n = c.pens.size();
+    const std::vector<PenKind> needed = neededPenKinds(c, start);
     if (needed.empty()) return 0;
     // A change by way of another pen is never shorter than the direct one: what the second sets
     // again or resets the first paid for, so the changes themselves are the distances.
-    const std::vector<std::size_t>& distance = rf.change;
+    const std::vector<std::size_t>& distance = c.penChange;
     std::vector<std::size_t> fromStart(n);
-    for (std::size_t q = 0; q < n; ++q) fromStart[q] = penCost(rf.t, start, rf.pens[q]);
+    for (std::size_t q = 0; q < n; ++q) fromStart[q] = penCost(c.t, start, c.pens[q]);
     std::vector<std::size_t> members;  // the pens some needed kind takes
     for (std::size_t p = 0; p < n; ++p) {
         for (const PenKind& kind : needed) {
@@ -517,7 +655,7 @@ std::size_t penWalkFloor(const RowFloor& rf, const Pen& start) {
         }
     }
     constexpr std::size_t ExactKinds = 12;
-    if (needed.size() > ExactKinds) return cheapestEntries(rf, needed, members, fromStart);
+    if (needed.size() > ExactKinds) return cheapestEntries(c, needed, members, fromStart);
     std::vector<std::uint32_t> takesOf(members.size(), 0);
     for (std::size_t m = 0; m < members.size(); ++m) {
         for (std::size_t k = 0; k < needed.size(); ++k) {
@@ -564,16 +702,17 @@ std::size_t drawFloor(const FloorTerminal& ft, const console::ShownScreen& shown
         changed[index] = !(shown.known[index] && looksAlike(t, shown.cells[index], next.cells[index])) &&
                          !(lastCellScrolls && index == console::CellCount - 1);
     }
-    const Arrivals arrival = arrivals(ft, shown, next, changed);
-    const RowFloor rf{ft, arrival, changed, t, shown, next, pens, change, true};
-    const RowFloor penFree{ft, arrival, changed, t, shown, next, pens, change, false};
-    std::size_t withPens = 0;
-    std::size_t withoutPens = 0;
+    const Change withPens{ft, t, shown, next, changed, pens, change, true};
+    const Change penFree{ft, t, shown, next, changed, pens, change, false};
+    const Arrivals arrivalWithPens = arrivals(withPens);
+    const Arrivals arrivalPenFree = arrivals(penFree);
+    std::size_t drawn = 0;
+    std::size_t drawnPenFree = 0;
     for (int row = 1; row <= ScreenRows; ++row) {
-        withPens += rowFloor(rf, row);
-        withoutPens += rowFloor(penFree, row);
+        drawn += rowFloor(RowFloor{withPens, arrivalWithPens}, row);
+        drawnPenFree += rowFloor(RowFloor{penFree, arrivalPenFree}, row);
     }
-    std::size_t bytes = std::max(withPens, withoutPens + penWalkFloor(rf, start));
+    std::size_t bytes = std::max(drawn, drawnPenFree + penWalkFloor(withPens, start));
     if (next.cursorVisible) {
         if (shown.cursorShown != 1) bytes += t.strings.cursorNormal.size();
     } else if (shown.cursorShown != 0) {

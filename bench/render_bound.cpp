@@ -254,16 +254,23 @@ std::vector<std::size_t> segmentEnds(const Change& c, int row) {
 // column, by way of a carriage return, and the least of all for an address that lands anywhere.
 struct Source {
     int row = 0;
-    std::vector<std::size_t> along;      // by column and pen: to the column from an end of this row
-    std::vector<std::size_t> elsewhere;  // the same from an end at another column
-    std::vector<std::size_t> nearest;    // by pen: the cheapest end of all
-    std::vector<std::size_t> margin;     // by pen: from an end held at the margin
+    std::vector<std::size_t> along;  // by column and pen: to the column from an end of this row
+    // The same for a segment of the row itself, from an end not where it starts (that is the
+    // segment going on); and, for a segment that draws a cell of the cover, nor just after its
+    // first cell: an earlier segment that drew that cell would make drawing it again pointless.
+    std::vector<std::size_t> elsewhere;
+    std::vector<std::size_t> beyond;
+    std::vector<std::size_t> nearest;  // by pen: the cheapest end of all
+    std::vector<std::size_t> margin;   // by pen: from an end held at the margin
 };
 
 Source sourceOf(const Change& c, int row, const std::vector<std::size_t>& inPen) {
     const std::size_t n = c.pens.size();
-    Source s{row, std::vector<std::size_t>(ScreenColumns * n, Never),
-             std::vector<std::size_t>(ScreenColumns * n, Never), std::vector<std::size_t>(n, Never),
+    Source s{row,
+             std::vector<std::size_t>(ScreenColumns * n, Never),
+             std::vector<std::size_t>(ScreenColumns * n, Never),
+             std::vector<std::size_t>(ScreenColumns * n, Never),
+             std::vector<std::size_t>(n, Never),
              std::vector<std::size_t>(inPen.end() - static_cast<std::ptrdiff_t>(n), inPen.end())};
     for (int from = 0; from < Places; ++from) {
         for (std::size_t q = 0; q < n; ++q) {
@@ -278,6 +285,10 @@ Source sourceOf(const Change& c, int row, const std::vector<std::size_t>& inPen)
                 if (from != to) {
                     std::size_t& elsewhere = s.elsewhere[static_cast<std::size_t>(to) * n + q];
                     elsewhere = std::min(elsewhere, at + move);
+                }
+                if (from != to && from != to + 1) {
+                    std::size_t& beyond = s.beyond[static_cast<std::size_t>(to) * n + q];
+                    beyond = std::min(beyond, at + move);
                 }
             }
         }
@@ -314,7 +325,7 @@ struct Arrivals {
     std::vector<std::size_t> first;  // by cell and pen
     std::vector<std::size_t> later;
     std::vector<std::size_t> wrap;           // by row and pen: onto column 1 from the row above
-    std::vector<std::size_t> laterInAnyPen;  // by cell
+    std::vector<std::size_t> laterInAnyPen;  // by cell, for coming back to cells left wrong
 };
 
 // The cursor at the start is one more place to come from, and cells written again from it.
@@ -336,14 +347,18 @@ struct Target {
 };
 
 // The cheapest way from one of a source's ends to the target, in pen q.
-void comeFrom(const Change& c, const Source& s, const Target& target, std::size_t q, bool sameColumnToo,
-              std::size_t& best) {
+enum class Along : std::uint8_t { Anywhere, Elsewhere, Beyond };
+
+void comeFrom(const Change& c, const Source& s, const Target& target, std::size_t q, Along along, std::size_t& best) {
     const auto add = [&best](std::size_t a, std::size_t b) {
         if (a != Never && b != Never) best = std::min(best, a + b);
     };
     const auto at = static_cast<std::size_t>(target.column) * c.pens.size() + q;
     const std::size_t upDown = c.ft.upDown[s.row][target.row];
-    add(upDown, s.row == target.row && !sameColumnToo ? s.elsewhere[at] : s.along[at]);
+    const std::vector<std::size_t>& sideways = s.row != target.row || along == Along::Anywhere ? s.along
+                                               : along == Along::Elsewhere                     ? s.elsewhere
+                                                                                               : s.beyond;
+    add(upDown, sideways[at]);
     add(s.nearest[q], upDown == Never || target.back == Never ? Never : upDown + target.back);
     add(s.nearest[q], target.address);
 }
@@ -374,10 +389,12 @@ Arrivals arrivals(const Change& c) {
             for (std::size_t q = 0; q < n; ++q) {
                 std::size_t first = Never;
                 std::size_t later = Never;
-                if (start) comeFrom(c, *start, target, q, true, first);
+                std::size_t holeReach = Never;
+                if (start) comeFrom(c, *start, target, q, Along::Anywhere, first);
                 for (const Source& s : sources) {
-                    if (s.row != row) comeFrom(c, s, target, q, true, first);
-                    comeFrom(c, s, target, q, false, later);
+                    if (s.row != row) comeFrom(c, s, target, q, Along::Anywhere, first);
+                    comeFrom(c, s, target, q, Along::Beyond, later);
+                    if (s.row == row) comeFrom(c, s, target, q, Along::Elsewhere, holeReach);
                 }
                 // Writing on past the end of the row above: only a glyph wraps a cursor held at
                 // the margin, so no erase may start so.
@@ -390,7 +407,7 @@ Arrivals arrivals(const Change& c) {
                 }
                 arrival.first[index * n + q] = first;
                 arrival.later[index * n + q] = std::min(first, later);
-                arrival.laterInAnyPen[index] = std::min(arrival.laterInAnyPen[index], std::min(first, later));
+                arrival.laterInAnyPen[index] = std::min({arrival.laterInAnyPen[index], first, later, holeReach});
             }
         }
     }

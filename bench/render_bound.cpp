@@ -22,7 +22,9 @@
 // A segment comes from any place and pen a segment could end in (just after a glyph, or where an
 // erase began, or further on by writing unchanged cells again in that pen) or from where the
 // cursor stood at the start, for the fewest bytes of a move; the first segment of a row in time
-// comes from another row or the start, and only a glyph wraps from the margin onto the next row.
+// comes from another row or the start, only a glyph wraps from the margin onto the next row, and
+// no segment comes from the end just after its own first cell (the segment that ended there drew
+// that cell, and drawing it again at once only adds bytes).
 // A repeat or an erase may run over cells it leaves wrong: each run of them costs its glyphs and
 // a way back to it. A clear of the whole screen is weighed as the renderer weighs it, in each
 // background.

@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <tuple>
 
 #include "console/cp437.hpp"
 #include "console/terminal/terminfo.hpp"
@@ -43,22 +42,20 @@ using console::ScreenRows;
 
 constexpr std::size_t Never = std::numeric_limits<std::size_t>::max() / 4;
 
-std::size_t glyphBytes(std::uint8_t character) {
-    const char32_t glyph = console::cp437ToUnicode(character);
-    return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
+using console::isBlankGlyph;
+
+std::size_t glyphBytes(std::uint8_t character) { return console::utf8Length(console::cp437ToUnicode(character)); }
+
+// A repeat of the last glyph so many more times; none for none.
+std::size_t repeatBytes(const FloorTerminal& ft, int more) {
+    if (more <= 0) return 0;
+    const std::size_t bytes = ft.repeat[static_cast<std::size_t>(more)];
+    return bytes == 0 ? Never : bytes;
 }
 
-bool isBlank(std::uint8_t character) { return console::cp437ToUnicode(character) == U' '; }
-
-// What shows of a pen on a blank: no glyph, so neither the text colour nor bold; blink shows as a
-// bright background on the Linux console.
-auto blankLook(const Pen& pen) { return std::make_tuple(pen.background, pen.reverse, pen.underline, pen.blink); }
-
-bool looksAlike(const RenderTerminal& t, const Cell& a, const Cell& b) {
-    if (console::cp437ToUnicode(a.character) != console::cp437ToUnicode(b.character)) return false;
-    const Pen pa = console::penFor(t, a.attribute);
-    const Pen pb = console::penFor(t, b.attribute);
-    return isBlank(a.character) ? blankLook(pa) == blankLook(pb) : pa == pb;
+// The least a run of one glyph costs: the glyph, then the lesser of the rest and a repeat.
+std::size_t runBytes(const FloorTerminal& ft, std::size_t glyph, int length) {
+    return glyph + std::min(static_cast<std::size_t>(length - 1) * glyph, repeatBytes(ft, length - 1));
 }
 
 // Single control bytes (backspace, line feed) have side effects on some terminals; escape
@@ -124,7 +121,7 @@ std::vector<Pen> floorPens(const RenderTerminal& t, const console::ScreenModel& 
     std::vector<Pen> blankPens;
     for (const Cell& cell : next.cells) {
         const Pen& pen = console::penFor(t, cell.attribute);
-        std::vector<Pen>& into = isBlank(cell.character) ? blankPens : glyphPens;
+        std::vector<Pen>& into = isBlankGlyph(cell.character) ? blankPens : glyphPens;
         if (std::find(into.begin(), into.end(), pen) == into.end()) into.push_back(pen);
     }
     for (const Pen& pen : glyphPens) add(pen);
@@ -146,11 +143,11 @@ std::vector<Pen> floorPens(const RenderTerminal& t, const console::ScreenModel& 
 
 bool drawsCell(const RenderTerminal& t, const Cell& cell, const Pen& pen) {
     const Pen& want = console::penFor(t, cell.attribute);
-    return isBlank(cell.character) ? blankLook(pen) == blankLook(want) : pen == want;
+    return isBlankGlyph(cell.character) ? console::sameBlankLook(pen, want) : pen == want;
 }
 
 bool erasesCell(const RenderTerminal& t, const Cell& cell, const Pen& pen) {
-    if (!isBlank(cell.character) || !console::erasable(t, pen)) return false;
+    if (!isBlankGlyph(cell.character) || !console::erasable(t, pen)) return false;
     const Pen& want = console::penFor(t, cell.attribute);
     if (t.monochrome) return !want.reverse && !want.underline && !want.blink;
     return console::erasable(t, want) && want.background == pen.background;
@@ -171,18 +168,11 @@ struct Change {
     }
 };
 
-// A repeat of the last glyph so many more times; none for none.
-std::size_t repeatBytes(const Change& c, int more) {
-    if (more <= 0) return 0;
-    const std::size_t bytes = c.ft.repeat[static_cast<std::size_t>(more)];
-    return bytes == 0 ? Never : bytes;
-}
-
 // Cursor places along a row: the columns 0-79 and 80, held at the margin.
 constexpr int Places = ScreenColumns + 1;
 
-// Moves ends on along the row by writing unchanged cells again in their pen: a run of one glyph
-// costs the glyph and then the lesser of the rest and a repeat. ends[place * stride + offset].
+// Moves ends on along the row by writing unchanged cells again in their pen, a run of one glyph
+// at its runBytes. ends[place * stride + offset].
 template <typename Drawable>
 void writeOn(const Change& c, int row, std::vector<std::size_t>& ends, std::size_t offset, std::size_t stride,
              Drawable drawable) {
@@ -202,13 +192,11 @@ void writeOn(const Change& c, int row, std::vector<std::size_t>& ends, std::size
             if (run > 0 && c.next.cells[index - 1].character == cell.character) {
                 ++run;
             } else {
-                if (run > 0)
-                    done += glyph + std::min(static_cast<std::size_t>(run - 1) * glyph, repeatBytes(c, run - 1));
+                if (run > 0) done += runBytes(c.ft, glyph, run);
                 glyph = glyphBytes(cell.character);
                 run = 1;
             }
-            const std::size_t bytes =
-                done + glyph + std::min(static_cast<std::size_t>(run - 1) * glyph, repeatBytes(c, run - 1));
+            const std::size_t bytes = done + runBytes(c.ft, glyph, run);
             std::size_t& on = ends[static_cast<std::size_t>(over + 1) * stride + offset];
             on = std::min(on, here + bytes);
         }
@@ -217,8 +205,7 @@ void writeOn(const Change& c, int row, std::vector<std::size_t>& ends, std::size
 
 // Where a segment of the row may end and in which pen: just after a glyph, or where an erase of a
 // run that holds a change began; from there unchanged cells may be written again in the same pen
-// to move on (a byte each, nothing for a glyph that repeats the one before). By place and pen, the
-// fewest such bytes.
+// to move on (writeOn). By place and pen, the fewest such bytes.
 std::vector<std::size_t> segmentEnds(const Change& c, int row) {
     const std::size_t n = c.pens.size();
     std::vector<std::size_t> ends(Places * n, Never);
@@ -233,12 +220,13 @@ std::vector<std::size_t> segmentEnds(const Change& c, int row) {
                 if (drawsCell(c.t, cell, c.pens[p])) ends[(column + 1) * n + p] = 0;
             }
         }
-        if (!isBlank(cell.character)) continue;
+        if (!isBlankGlyph(cell.character)) continue;
         bool holdsChange = false;
         const Pen& look = console::penFor(c.t, cell.attribute);
         for (int over = column; over < ScreenColumns && !holdsChange; ++over) {
             const Cell& other = c.next.cells[static_cast<std::size_t>(base + over)];
-            if (!isBlank(other.character) || console::penFor(c.t, other.attribute).background != look.background) break;
+            if (!isBlankGlyph(other.character) || console::penFor(c.t, other.attribute).background != look.background)
+                break;
             holdsChange = c.changed[static_cast<std::size_t>(base + over)];
         }
         for (std::size_t p = 0; p < n && holdsChange; ++p) {
@@ -302,12 +290,15 @@ Source sourceOf(const Change& c, int row, const std::vector<std::size_t>& inPen)
 std::vector<std::size_t> inEveryPen(const Change& c, const std::vector<std::size_t>& ends, const Pen* startPen) {
     const std::size_t n = c.pens.size();
     std::vector<std::size_t> inPen(Places * n, Never);
+    std::vector<std::size_t> fromStart(startPen == nullptr ? 0 : n, 0);
+    for (std::size_t q = 0; q < fromStart.size() && c.penChanges; ++q)
+        fromStart[q] = penCost(c.t, *startPen, c.pens[q]);
     for (int place = 0; place < Places; ++place) {
         const auto x = static_cast<std::size_t>(place);
         for (std::size_t q = 0; q < n; ++q) {
             std::size_t best = Never;
             if (startPen != nullptr) {
-                if (ends[x] != Never) best = ends[x] + (c.penChanges ? penCost(c.t, *startPen, c.pens[q]) : 0);
+                if (ends[x] != Never) best = ends[x] + fromStart[q];
             } else {
                 for (std::size_t p = 0; p < n; ++p) {
                     if (ends[x * n + p] != Never) best = std::min(best, ends[x * n + p] + c.change(p, q));
@@ -442,7 +433,7 @@ public:
         const char32_t shows = console::cp437ToUnicode(cell.character);
         const std::size_t size = glyphBytes(cell.character);
         if (last_ == column - 1 && shows == glyph_ && glyphs_ > 0) {
-            const std::size_t repeated = rf_.c.ft.repeat[1] == 0 ? Never : rf_.c.ft.repeat[1];
+            const std::size_t repeated = repeatBytes(rf_.c.ft, 1);
             const std::size_t before = std::min(run_, repeated);
             run_ += size;
             glyphs_ += std::min(run_, repeated) - before;
@@ -463,10 +454,7 @@ private:
     [[nodiscard]] std::size_t reachRun(int column) const {
         std::size_t best = rf_.arrival.laterInAnyPen[static_cast<std::size_t>(base_ + column)];
         if (last_ >= -1 && (glyphs_ > 0 || gapGlyph_ == 1)) {
-            const auto gap = static_cast<std::size_t>(column - last_ - 1);
-            const std::size_t repeated =
-                gap < 2 || rf_.c.ft.repeat[1] == 0 ? Never : gapGlyph_ + rf_.c.ft.repeat[gap - 1];
-            best = std::min({best, gap * gapGlyph_, repeated});
+            best = std::min(best, runBytes(rf_.c.ft, gapGlyph_, column - last_ - 1));
         }
         return best;
     }
@@ -501,14 +489,14 @@ struct RowTables {
     std::array<std::vector<std::size_t>, 2> setWriting;  // set[] at column 0 by a first step that writes
 };
 
-// The cheapest ways on from drawing cell `column` in pen q: write it, repeat it over those after,
-// or erase from it.
 // The cheapest ways on from drawing a cell, by whether the first step writes or erases.
 struct CellDrawing {
     std::array<std::size_t, 2> written{Never, Never};
     std::array<std::size_t, 2> erased{Never, Never};
 };
 
+// The cheapest ways on from drawing cell `column` in pen q: write it, repeat it over those after,
+// or erase from it.
 CellDrawing drawingFrom(const RowFloor& rf, const RowTables& rt, int base, int column, std::size_t q) {
     const std::size_t n = rt.n;
     const auto index = static_cast<std::size_t>(base + column);
@@ -598,10 +586,6 @@ std::size_t rowFloor(const RowFloor& rf, int row) {
     return rt.out[1][0];
 }
 
-// The fewest bytes of pen changes alone: the pens a stream takes on form a walk from the pen at the
-// start that passes, for every changed cell, a pen that draws it or erases it to what it shows.
-// Worked exactly over the sets of cells' pens while they are few, and otherwise as the cheapest
-// way into each pen that only one kind of cell takes.
 using PenKind = std::vector<char>;  // by pen: 1 where the pen serves
 
 // The kinds of changed cell by the pens that serve them, leaving out those the start pen serves
@@ -630,7 +614,7 @@ std::vector<PenKind> neededPenKinds(const Change& c, const Pen& start) {
         bool free = false;
         for (std::size_t p = 0; p < n && !free; ++p) free = kind[p] != 0 && start.known && c.pens[p] == start;
         for (std::size_t other = 0; other < kinds.size() && !free; ++other) {
-            free = other != k && within(kinds[other], kind) && !(within(kind, kinds[other]) && other > k);
+            free = other != k && within(kinds[other], kind);
         }
         if (!free) needed.push_back(kind);
     }
@@ -655,6 +639,10 @@ std::size_t cheapestEntries(const Change& c, const std::vector<PenKind>& needed,
     return bytes;
 }
 
+// The fewest bytes of pen changes alone: the pens a stream takes on form a walk from the pen at the
+// start that passes, for every changed cell, a pen that draws it or erases it to what it shows.
+// Worked exactly over the sets of cells' pens while they are few, and otherwise as the cheapest
+// way into each pen that only one kind of cell takes.
 std::size_t penWalkFloor(const Change& c, const Pen& start) {
     const std::size_t n = c.pens.size();
     const std::vector<PenKind> needed = neededPenKinds(c, start);
@@ -718,7 +706,7 @@ std::size_t drawFloor(const FloorTerminal& ft, const console::ShownScreen& shown
         t.strings.autoMargins && !t.strings.eatsNewlineGlitch && t.columns == ScreenColumns && t.rows == ScreenRows;
     std::vector<bool> changed(console::CellCount);
     for (std::size_t index = 0; index < changed.size(); ++index) {
-        changed[index] = !(shown.known[index] && looksAlike(t, shown.cells[index], next.cells[index])) &&
+        changed[index] = !(shown.known[index] && console::looksSame(t, shown.cells[index], next.cells[index])) &&
                          !(lastCellScrolls && index == console::CellCount - 1);
     }
     const Change withPens{ft, t, shown, next, changed, pens, change, true};
@@ -753,11 +741,7 @@ std::size_t glyphsAfterClear(const FloorTerminal& ft, const console::ScreenModel
                        console::cp437ToUnicode(cell.character)) {
                 ++end;
             }
-            if (!isBlank(cell.character)) {
-                const std::size_t glyph = glyphBytes(cell.character);
-                const auto rest = static_cast<std::size_t>(end - column - 1);
-                bytes += glyph + (rest == 0 ? 0 : std::min(rest * glyph, ft.repeat[1] == 0 ? Never : ft.repeat[rest]));
-            }
+            if (!isBlankGlyph(cell.character)) bytes += runBytes(ft, glyphBytes(cell.character), end - column);
             column = end;
         }
     }
@@ -765,8 +749,9 @@ std::size_t glyphsAfterClear(const FloorTerminal& ft, const console::ScreenModel
 }
 
 // The screen after a clear in a background (-1: the terminal's default colours).
+// `glyphs`: glyphsAfterClear, which is the same for every background.
 std::size_t clearedFloor(const FloorTerminal& ft, const console::ShownScreen& shown, const console::ScreenModel& next,
-                         int background, std::size_t better) {
+                         int background, std::size_t glyphs, std::size_t better) {
     const RenderTerminal& t = *ft.terminal;
     console::ShownScreen cleared;
     cleared.cursorShown = shown.cursorShown;
@@ -790,7 +775,7 @@ std::size_t clearedFloor(const FloorTerminal& ft, const console::ShownScreen& sh
     cleared.pencil.column = 1;
     cleared.pencil.pen = pen;
     const std::size_t before = penCost(t, shown.pencil.pen, pen) + t.strings.clearScreen.size();
-    if (before + glyphsAfterClear(ft, next) >= better) return Never;
+    if (before + glyphs >= better) return Never;
     return before + drawFloor(ft, cleared, next, pen);
 }
 
@@ -838,9 +823,10 @@ std::size_t floorBytes(const FloorTerminal& ft, const console::ShownScreen& show
     if (mustClear || shown.owned) {
         const bool coloured = !t.monochrome && t.strings.backColourErase;
         // A clear is weighed only where it could come in under the best so far.
-        best = std::min(best, clearedFloor(ft, shown, next, -1, best));
+        const std::size_t glyphs = glyphsAfterClear(ft, next);
+        best = std::min(best, clearedFloor(ft, shown, next, -1, glyphs, best));
         for (int background = 0; coloured && background < 8; ++background) {
-            best = std::min(best, clearedFloor(ft, shown, next, background, best));
+            best = std::min(best, clearedFloor(ft, shown, next, background, glyphs, best));
         }
     }
     return best;

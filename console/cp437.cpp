@@ -31,6 +31,8 @@ constexpr std::array<char32_t, 256> Glyphs = {
 
 char32_t cp437ToUnicode(std::uint8_t code) { return Glyphs[code]; }
 
+std::size_t utf8Length(char32_t ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4; }
+
 std::optional<std::uint8_t> unicodeToCp437(char32_t ch) {
     // Printable ASCII maps to itself; the glyphs of 0-31 and 127 are not taken back from text
     // sources, where a control character is a mistake rather than a smiley.

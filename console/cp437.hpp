@@ -10,6 +10,8 @@ namespace console {
 char32_t cp437ToUnicode(std::uint8_t code);
 std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
 void appendUtf8(std::string& out, char32_t ch);
+// The bytes appendUtf8 writes for the character.
+std::size_t utf8Length(char32_t ch);
 std::string cp437ToUtf8(std::string_view bytes);
 // Decodes UTF-8 text and maps it to code page 437; nullopt names the first byte offset that is not
 // valid UTF-8 or has no glyph in the code page (in *badOffset).

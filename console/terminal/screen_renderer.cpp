@@ -17,8 +17,6 @@ constexpr int MinErasedRun = 3;
 
 int cellIndex(int row, int column) { return (row - 1) * ScreenColumns + (column - 1); }
 
-std::size_t utf8Length(char32_t ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4; }
-
 // A way of drawing, tried against the others before one is sent.
 struct Drawing {
     std::string out;

@@ -25,6 +25,7 @@
 #include "console/headless/headless.hpp"
 #include "quiz/class/class_server.hpp"
 #include "quiz/core/game_state.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace {
@@ -55,13 +56,6 @@ private:
     asio::io_context io_;
     websocket::stream<tcp::socket> ws_{io_};
 };
-
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 long contextSwitches() {
     rusage usage{};
@@ -151,10 +145,10 @@ int runBenchmark(int argc, char** argv) {
                 static_cast<double>(after - before) / static_cast<double>(idle.size()));
 
     const int seconds = 5;
-    const double cpuBefore = cpuMs();
+    const double cpuBefore = console::cpuMilliseconds();
     const long switchesBefore = contextSwitches();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double cpu = cpuMs() - cpuBefore;
+    const double cpu = console::cpuMilliseconds() - cpuBefore;
     const long switches = contextSwitches() - switchesBefore;
     std::printf(
         "%d idle devices over %d s: host CPU %.2f ms (%.3f%%), %.1f wake-ups a second "

@@ -4,7 +4,6 @@
 //   window_idle_bench DATA_DIR [seconds]
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,18 +16,14 @@
 #include "console/errors.hpp"
 #include "console/keys.hpp"
 #include "console/window/window_backend.hpp"
+#include "testing/cpu_time.hpp"
 #include "tools/screenshots/program_runs.hpp"
 
 namespace {
 
 constexpr double TargetPercent = 0.3;
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+double cpuSeconds() { return console::cpuMilliseconds() / 1000.0; }
 
 // Xvfb on a display number it picks itself; stopped with the bench.
 class XServer {

@@ -10,18 +10,14 @@
 
 #include "console/screen_model.hpp"
 #include "console/terminal/terminal_backend.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/pty_terminal.hpp"
 
 namespace {
 
 using namespace console;
 
-double threadCpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
+double threadCpuMs() { return cpuMilliseconds(RUSAGE_THREAD); }
 
 double wallMs() {
     timespec ts{};

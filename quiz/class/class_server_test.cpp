@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/resource.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -16,6 +15,7 @@
 #include "console/headless/headless.hpp"
 #include "quiz/class/class_rules.hpp"
 #include "quiz/play/board.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace quiz {
@@ -296,16 +296,10 @@ TEST_F(ClassServerTest, ThirtyTwoIdleDevicesCostNothingAndAThirtyThirdIsTurnedAw
     for (auto& device : devices) ASSERT_TRUE(device->await(R"("t":"state")"));
     EXPECT_THROW(Device extra(server.port()), boost::system::system_error);
 
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
+    const double before = console::cpuMilliseconds();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    auto cpuMs = [](const rusage& r) {
-        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0;
-    };
     // Nothing runs while they are idle: a generous bound that only a loop that spins would pass.
-    EXPECT_LT(cpuMs(after) - cpuMs(before), 100.0);
+    EXPECT_LT(console::cpuMilliseconds() - before, 100.0);
     pollfd wake{server.wakeFd(), POLLIN, 0};
     EXPECT_EQ(::poll(&wake, 1, 0), 0) << "the game was woken by idle devices";
 }

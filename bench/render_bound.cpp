@@ -25,7 +25,8 @@
 // no segment comes from the end just after its own first cell (the segment that ended there drew
 // that cell, and drawing it again at once only adds bytes).
 // A repeat or an erase may run over cells it leaves wrong: each run of them costs its glyphs and
-// a way back to it. A clear of the whole screen is weighed as the renderer weighs it, in each
+// a way back to it in a pen that puts it right, which from an erase's own first cell is at least
+// the change out of the erase's pen. A clear of the whole screen is weighed as the renderer weighs it, in each
 // background.
 //
 // Where it is loose: many segments may come from the same end, where a stream has each end
@@ -45,6 +46,8 @@ constexpr std::size_t Never = std::numeric_limits<std::size_t>::max() / 4;
 using console::isBlankGlyph;
 
 std::size_t glyphBytes(std::uint8_t character) { return console::utf8Length(console::cp437ToUnicode(character)); }
+
+std::size_t sum(std::size_t a, std::size_t b) { return a == Never || b == Never ? Never : a + b; }
 
 // A repeat of the last glyph so many more times; none for none.
 std::size_t repeatBytes(const FloorTerminal& ft, int more) {
@@ -250,8 +253,9 @@ struct Source {
     // first cell: an earlier segment that drew that cell would make drawing it again pointless.
     std::vector<std::size_t> elsewhere;
     std::vector<std::size_t> beyond;
-    std::vector<std::size_t> nearest;  // by pen: the cheapest end of all
-    std::vector<std::size_t> margin;   // by pen: from an end held at the margin
+    std::vector<std::size_t> nearest;   // by pen: the cheapest end of all
+    std::vector<std::size_t> margin;    // by pen: from an end held at the margin
+    std::vector<std::size_t> standing;  // by place and pen: at an end there, its pen changed
 };
 
 Source sourceOf(const Change& c, int row, const std::vector<std::size_t>& inPen) {
@@ -261,7 +265,8 @@ Source sourceOf(const Change& c, int row, const std::vector<std::size_t>& inPen)
              std::vector<std::size_t>(ScreenColumns * n, Never),
              std::vector<std::size_t>(ScreenColumns * n, Never),
              std::vector<std::size_t>(n, Never),
-             std::vector<std::size_t>(inPen.end() - static_cast<std::ptrdiff_t>(n), inPen.end())};
+             std::vector<std::size_t>(inPen.end() - static_cast<std::ptrdiff_t>(n), inPen.end()),
+             inPen};
     for (int from = 0; from < Places; ++from) {
         for (std::size_t q = 0; q < n; ++q) {
             const std::size_t at = inPen[static_cast<std::size_t>(from) * n + q];
@@ -317,8 +322,12 @@ std::vector<std::size_t> inEveryPen(const Change& c, const std::vector<std::size
 struct Arrivals {
     std::vector<std::size_t> first;  // by cell and pen
     std::vector<std::size_t> later;
-    std::vector<std::size_t> wrap;           // by row and pen: onto column 1 from the row above
-    std::vector<std::size_t> laterInAnyPen;  // by cell, for coming back to cells left wrong
+    std::vector<std::size_t> wrap;  // by row and pen: onto column 1 from the row above
+    // By cell, for drawing a cell left wrong again in a pen that draws it or erases it to what it
+    // shows: arriving on it. Where an erase began, also going on into it from an end there, or
+    // from a cell to its left by writing on.
+    std::vector<std::size_t> back;
+    std::vector<std::size_t> backAtErase;
 };
 
 // The cursor at the start is one more place to come from, and cells written again from it.
@@ -356,6 +365,60 @@ void comeFrom(const Change& c, const Source& s, const Target& target, std::size_
     add(s.nearest[q], target.address);
 }
 
+// Writing on into a cell from a cell to its left, by pen: a byte for every cell, or a glyph and a
+// repeat for any number of them (the cap). onTheLeft: the cheapest way to stand on the cell before
+// and write it; anyLeft: the cheapest way to stand on any cell before.
+struct WritingOn {
+    WritingOn(std::size_t pens, std::size_t capBytes) : cap(capBytes), onTheLeft(pens, Never), anyLeft(pens, Never) {}
+    std::size_t cap;
+    std::vector<std::size_t> onTheLeft;
+    std::vector<std::size_t> anyLeft;
+};
+
+// The ways back to a cell in pen q, for drawing it again: arrived (on it from an end elsewhere),
+// wrapped (onto it from the margin of the row above), standing (at an end there).
+void addWaysBack(const Change& c, Arrivals& arrival, WritingOn& on, std::size_t index, std::size_t q,
+                 std::size_t arrived, std::size_t wrapped, std::size_t standing) {
+    const Cell& cell = c.next.cells[index];
+    const bool draws = drawsCell(c.t, cell, c.pens[q]);
+    const std::size_t writtenOn = std::min(on.onTheLeft[q], sum(on.anyLeft[q], on.cap));
+    if (draws || erasesCell(c.t, cell, c.pens[q])) {
+        const std::size_t back = std::min(arrived, draws ? wrapped : Never);
+        arrival.back[index] = std::min(arrival.back[index], back);
+        arrival.backAtErase[index] = std::min({arrival.backAtErase[index], back, standing, writtenOn});
+    }
+    const std::size_t standOn = std::min({arrived, wrapped, standing, writtenOn});
+    on.onTheLeft[q] = sum(standOn, 1);
+    on.anyLeft[q] = std::min(on.anyLeft[q], standOn);
+}
+
+// By row and pen: onto column 1 by writing on past the end of the row above. Only a glyph wraps a
+// cursor held at the margin, so no erase may start so.
+std::vector<std::size_t> wrapsOnto(const Change& c, const std::vector<const Source*>& byRow,
+                                   const std::optional<Source>& start) {
+    const std::size_t n = c.pens.size();
+    std::vector<std::size_t> wrap((ScreenRows + 1) * n, Never);
+    if (!c.t.strings.autoMargins || c.t.columns != ScreenColumns) return wrap;
+    for (int row = 2; row <= ScreenRows; ++row) {
+        const Source* above = byRow[static_cast<std::size_t>(row - 1)];
+        for (std::size_t q = 0; q < n; ++q) {
+            std::size_t& onto = wrap[static_cast<std::size_t>(row) * n + q];
+            if (above != nullptr) onto = std::min(onto, above->margin[q]);
+            if (start && start->row == row - 1) onto = std::min(onto, start->margin[q]);
+        }
+    }
+    return wrap;
+}
+
+// Writing on over any number of cells: a glyph and a repeat.
+std::size_t writeOnCap(const FloorTerminal& ft) {
+    std::size_t cap = Never;
+    for (int more = 1; more < ScreenColumns; ++more) {
+        if (repeatBytes(ft, more) != Never) cap = std::min(cap, repeatBytes(ft, more) + 1);
+    }
+    return cap;
+}
+
 Arrivals arrivals(const Change& c) {
     const std::size_t n = c.pens.size();
     std::vector<Source> sources;
@@ -368,12 +431,14 @@ Arrivals arrivals(const Change& c) {
         byRow[static_cast<std::size_t>(row)] = &sources.back();
     }
     const std::optional<Source> start = startSource(c);
-    const bool wraps = c.t.strings.autoMargins && c.t.columns == ScreenColumns;
     Arrivals arrival{std::vector<std::size_t>(console::CellCount * n, Never),
-                     std::vector<std::size_t>(console::CellCount * n, Never),
-                     std::vector<std::size_t>((ScreenRows + 1) * n, Never),
+                     std::vector<std::size_t>(console::CellCount * n, Never), wrapsOnto(c, byRow, start),
+                     std::vector<std::size_t>(console::CellCount, Never),
                      std::vector<std::size_t>(console::CellCount, Never)};
     for (int row = 1; row <= ScreenRows; ++row) {
+        const Source* own = byRow[static_cast<std::size_t>(row)];
+        const Source* startHere = start && start->row == row ? &*start : nullptr;
+        WritingOn on(n, writeOnCap(c.ft));
         for (int column = 0; column < ScreenColumns; ++column) {
             const auto index = static_cast<std::size_t>((row - 1) * ScreenColumns + column);
             const Target target{row, column,
@@ -389,18 +454,14 @@ Arrivals arrivals(const Change& c) {
                     comeFrom(c, s, target, q, Along::Beyond, later);
                     if (s.row == row) comeFrom(c, s, target, q, Along::Elsewhere, holeReach);
                 }
-                // Writing on past the end of the row above: only a glyph wraps a cursor held at
-                // the margin, so no erase may start so.
-                if (column == 0 && row > 1 && wraps) {
-                    std::size_t& wrap = arrival.wrap[static_cast<std::size_t>(row) * n + q];
-                    const Source* above = byRow[static_cast<std::size_t>(row - 1)];
-                    if (above != nullptr) wrap = std::min(wrap, above->margin[q]);
-                    if (start && start->row == row - 1) wrap = std::min(wrap, start->margin[q]);
-                    arrival.laterInAnyPen[index] = std::min(arrival.laterInAnyPen[index], wrap);
-                }
+                const std::size_t wrapped = column == 0 ? arrival.wrap[static_cast<std::size_t>(row) * n + q] : Never;
                 arrival.first[index * n + q] = first;
                 arrival.later[index * n + q] = std::min(first, later);
-                arrival.laterInAnyPen[index] = std::min({arrival.laterInAnyPen[index], first, later, holeReach});
+
+                const auto at = static_cast<std::size_t>(column) * n + q;
+                const std::size_t standing = std::min(own != nullptr ? own->standing[at] : Never,
+                                                      startHere != nullptr ? startHere->standing[at] : Never);
+                addWaysBack(c, arrival, on, index, q, std::min({first, later, holeReach}), wrapped, standing);
             }
         }
     }
@@ -412,20 +473,20 @@ struct RowFloor {
     const Arrivals& arrival;
 };
 
-std::size_t sum(std::size_t a, std::size_t b) { return a == Never || b == Never ? Never : a + b; }
-
 // The cells a repeat or an erase runs over and leaves wrong, which later segments must draw: each
 // run of one glyph costs at least that glyph and then the lesser of the rest and a repeat, and
 // each run of wrong cells must be reached, by a segment's arrival or by writing the right cells
-// before it again. After an erase the cursor stands at its first cell; after a repeat past its
-// last, so its first wrong run can only be come back to.
+// before it again. After an erase the cursor stands at its first cell, in the erase's pen; after a
+// repeat past its last, so its first wrong run can only be come back to.
 class Holes {
 public:
-    Holes(const RowFloor& rf, int base, int from, bool erasing)
+    Holes(const RowFloor& rf, int base, int from, bool erasing, std::size_t pen)
         : rf_(rf),
           base_(base),
           last_(erasing ? from - 1 : -2),
-          gapGlyph_(erasing ? 1 : glyphBytes(rf.c.next.cells[static_cast<std::size_t>(base + from)].character)) {}
+          gapGlyph_(erasing ? 1 : glyphBytes(rf.c.next.cells[static_cast<std::size_t>(base + from)].character)),
+          erasedFrom_(erasing ? from : -1),
+          erasePen_(pen) {}
 
     void add(int column, bool wrong) {
         if (!wrong) return;
@@ -438,7 +499,11 @@ public:
             run_ += size;
             glyphs_ += std::min(run_, repeated) - before;
         } else {
-            if (last_ != column - 1) reach_ = sum(reach_, reachRun(column));
+            if (last_ != column - 1) {
+                reach_ = sum(reach_, reachRun(column));
+            } else if (column == erasedFrom_) {
+                reach_ = sum(reach_, goingOn(column));
+            }
             glyphs_ += size;
             run_ = 0;
             glyph_ = shows;
@@ -452,9 +517,23 @@ private:
     // To a run of wrong cells from the end of the one before (or an erase's first cell), by writing
     // the right cells between again, or from anywhere.
     [[nodiscard]] std::size_t reachRun(int column) const {
-        std::size_t best = rf_.arrival.laterInAnyPen[static_cast<std::size_t>(base_ + column)];
+        std::size_t best = rf_.arrival.back[static_cast<std::size_t>(base_ + column)];
         if (last_ >= -1 && (glyphs_ > 0 || gapGlyph_ == 1)) {
             best = std::min(best, runBytes(rf_.c.ft, gapGlyph_, column - last_ - 1));
+        }
+        return best;
+    }
+
+    // To an erase's first cell left wrong: from the erase, its pen changed to one that puts the
+    // cell right, or back to it another way.
+    [[nodiscard]] std::size_t goingOn(int column) const {
+        const auto index = static_cast<std::size_t>(base_ + column);
+        const Cell& cell = rf_.c.next.cells[index];
+        std::size_t best = rf_.arrival.backAtErase[index];
+        for (std::size_t q = 0; q < rf_.c.pens.size() && best > 0; ++q) {
+            const Pen& pen = rf_.c.pens[q];
+            if (drawsCell(rf_.c.t, cell, pen) || erasesCell(rf_.c.t, cell, pen))
+                best = std::min(best, rf_.c.change(erasePen_, q));
         }
         return best;
     }
@@ -467,6 +546,8 @@ private:
     std::size_t reach_ = 0;
     std::size_t run_ = 0;  // bytes of the current run after its first glyph
     char32_t glyph_ = 0;
+    int erasedFrom_;        // an erase's first cell, or -1
+    std::size_t erasePen_;  // the erase's pen
 };
 
 // A row's tables, worked from the right. Each is kept twice: [1] while the row's first segment in
@@ -511,7 +592,7 @@ CellDrawing drawingFrom(const RowFloor& rf, const RowTables& rt, int base, int c
     const char32_t shows = console::cp437ToUnicode(cell.character);
     if ((rf.c.changed[index] || rf.c.shown.known[index]) && drawsCell(rf.c.t, cell, pen)) {
         take(glyph, rt.in, (column + 1) * n + q, best.written);
-        Holes holes(rf, base, column, false);
+        Holes holes(rf, base, column, false, q);
         for (int more = 1; rf.c.ft.repeat[1] != 0 && column + more < ScreenColumns; ++more) {
             const int over = column + more;
             const Cell& covered = rf.c.next.cells[static_cast<std::size_t>(base + over)];
@@ -521,7 +602,7 @@ CellDrawing drawingFrom(const RowFloor& rf, const RowTables& rt, int base, int c
         }
     }
     if (!console::erasable(rf.c.t, pen)) return best;
-    Holes holes(rf, base, column, true);
+    Holes holes(rf, base, column, true, q);
     for (int last = column; last < ScreenColumns; ++last) {
         holes.add(last, !erasesCell(rf.c.t, rf.c.next.cells[static_cast<std::size_t>(base + last)], pen));
         const std::size_t count = rf.c.ft.erase[static_cast<std::size_t>(last - column + 1)];

@@ -1,5 +1,6 @@
 // Bytes on the wire for the screen changes users wait on, beside the fewest any stream of the
-// terminal's strings could take (render_bound.cpp) and beside a full repaint. The quiz and the
+// terminal's strings could take (render_bound.cpp) and beside a full repaint; and on changes small
+// enough to try every stream on, beside the cheapest of them (cheapest_stream.cpp). The quiz and the
 // planner run in-process on the headless devices with their own data; every screen they present
 // goes through the terminal renderer as it would on an xterm-256color terminal, and on tmux.
 //   screen_bytes_bench
@@ -10,11 +11,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <vterm.h>
 
+#include "bench/cheapest_stream.hpp"
 #include "bench/render_bound.hpp"
 #include "console/console.hpp"
 #include "console/cp437.hpp"
@@ -235,6 +239,39 @@ std::size_t sceneBytes(const Scene& scene, const Measured& m) {
     return bytes;
 }
 
+// Changes small enough to try every stream on, where the cheapest is known exactly: the renderer is
+// held within 1.10 of it, and the floor at or below it.
+bool smallChanges(const console::RenderTerminal& terminal) {
+    constexpr int Changes = 30;
+    const bench::FloorTerminal floorTerminal = bench::makeFloorTerminal(terminal);
+    std::mt19937 random(20261231);
+    std::size_t cheapest = 0, bytes = 0, floor = 0;
+    bool floorAbove = false;
+    for (int i = 0; i < Changes; ++i) {
+        const bench::SmallChange change = bench::randomSmallChange(terminal, random);
+        const std::optional<std::size_t> lowest = bench::cheapestStreamBytes(terminal, change);
+        if (!lowest) {
+            std::printf("  small change %d: NO STREAM FOUND\n", i);
+            return false;
+        }
+        const std::size_t floorBytes = bench::floorBytes(floorTerminal, change.shown, change.next);
+        cheapest += *lowest;
+        bytes += console::renderScreen(change.shown, change.next, terminal).bytes.size();
+        floor += floorBytes;
+        floorAbove |= floorBytes > *lowest;
+    }
+    const double ratio = static_cast<double>(bytes) / static_cast<double>(cheapest);
+    const bool ok = ratio <= 1.10 && !floorAbove;
+    std::printf(
+        "  %d changes of four cells on xterm-256color, every stream tried: cheapest %zu, renderer %zu (%.2f),\n"
+        "    floor %zu (%.2f): %s\n",
+        Changes, cheapest, bytes, ratio, floor, static_cast<double>(floor) / static_cast<double>(cheapest),
+        ok           ? "ok"
+        : floorAbove ? "FLOOR ABOVE THE CHEAPEST"
+                     : "RENDERER ABOVE 1.10");
+    return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -308,6 +345,7 @@ int main() {
                               : ("above the bytes sent at screen " + std::to_string(under)).c_str());
         ok &= under < 0;
     }
+    ok &= smallChanges(terminal);
     std::printf("  planner's first screen through the backend on a pty, start-up included: %zu bytes\n",
                 throughBackend(plannerRun.presented, plannerWaits[0]));
     std::printf("  renderer CPU per screen over the quiz's %zu screens: %.0f us\n", quizRun.presented.size(),

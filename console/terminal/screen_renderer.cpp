@@ -395,50 +395,61 @@ std::size_t moveAlong(const RenderTerminal& t, const RowPlan& plan, int from, in
     return rowMoveBytes(t, plan.row, from + 1, to + 1);
 }
 
-// One dynamic program over the row's columns and pens (write, repeat, erase or move at each
-// step); its cases share the tables it fills and read worse apart.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-RowPlan planRow(const RowPlanner& rp, int row) {
-    const Frame& f = rp.f;
-    const RenderTerminal& t = f.terminal;
-    const MoveStrings& m = t.moves;
-    RowPlan plan;
-    plan.row = row;
-    const int base = (row - 1) * ScreenColumns;
+// Which columns of the row need drawing, the first and the last of them, and from each column
+// the next that does.
+void markChanges(const RowPlanner& rp, RowPlan& plan) {
+    const int base = (plan.row - 1) * ScreenColumns;
     for (int column = 0; column < ScreenColumns; ++column) {
-        plan.changed[column] = needsDrawing(f, rp.shown, base + column);
+        plan.changed[column] = needsDrawing(rp.f, rp.shown, base + column);
         if (plan.changed[column]) {
             if (plan.firstChange < 0) plan.firstChange = column;
             plan.lastChange = column;
         }
     }
-    if (plan.firstChange < 0) return plan;
     plan.nextChange[ScreenColumns] = -1;
     for (int column = ScreenColumns - 1; column >= 0; --column) {
         plan.nextChange[column] = plan.changed[column] ? column : plan.nextChange[column + 1];
     }
-    const std::size_t all = rp.pens.size();
+}
+
+// By column and local pen: whether the pen writes the cell, and whether it erases it.
+struct RowDrawers {
+    std::vector<char> writable;
+    std::vector<char> erasing;
+};
+
+// The text colours of the nearest glyphs on each side of every column: [0] on the left, [1] on
+// the right, -1 for none.
+std::array<std::array<int, ScreenColumns>, 2> besideColours(const Frame& f, int base) {
+    std::array<std::array<int, ScreenColumns>, 2> beside{};
+    const auto colourOf = [&f, base](int column, int colour) {
+        const Cell& cell = f.screen.cells[base + column];
+        return !isBlankGlyph(cell.character) || base + column == f.cursorIndex ? cell.attribute & 0x0F : colour;
+    };
+    for (int column = 0, colour = -1; column < ScreenColumns; ++column) {
+        beside[0][column] = colour;
+        colour = colourOf(column, colour);
+    }
+    for (int column = ScreenColumns - 1, colour = -1; column >= 0; --column) {
+        beside[1][column] = colour;
+        colour = colourOf(column, colour);
+    }
+    return beside;
+}
+
+// The plan's own pens (those that write or erase a cell of the row, among each cell's
+// candidates), and which of them write or erase each column.
+RowDrawers rowDrawers(const RowPlanner& rp, RowPlan& plan) {
+    const int base = (plan.row - 1) * ScreenColumns;
     // By column, the pens of PlanPens that write it and those that erase it.
     std::array<std::vector<std::size_t>, ScreenColumns> writers;
     std::array<std::vector<std::size_t>, ScreenColumns> erasers;
-    plan.local.assign(all, -1);
-    // The text colours of the nearest glyphs on each side of every column.
-    std::array<int, ScreenColumns> leftColour{};
-    std::array<int, ScreenColumns> rightColour{};
-    for (int column = 0, colour = -1; column < ScreenColumns; ++column) {
-        leftColour[column] = colour;
-        const Cell& cell = f.screen.cells[base + column];
-        if (!isBlankGlyph(cell.character) || base + column == f.cursorIndex) colour = cell.attribute & 0x0F;
-    }
-    for (int column = ScreenColumns - 1, colour = -1; column >= 0; --column) {
-        rightColour[column] = colour;
-        const Cell& cell = f.screen.cells[base + column];
-        if (!isBlankGlyph(cell.character) || base + column == f.cursorIndex) colour = cell.attribute & 0x0F;
-    }
+    plan.local.assign(rp.pens.size(), -1);
+    const std::array<std::array<int, ScreenColumns>, 2> beside = besideColours(rp.f, base);
     const int startColour = rp.pens.pens[0].penAttribute >= 0 ? rp.pens.pens[0].penAttribute & 0x0F : -1;
     std::vector<std::size_t> candidates;
     for (int column = 0; column < ScreenColumns; ++column) {
-        candidatePens(rp, base + column, {leftColour[column], rightColour[column], startColour, 7}, candidates);
+        candidatePens(rp, base + column, {beside[0][column], beside[1][column], startColour, 7}, candidates);
         for (const std::size_t pen : candidates) {
             const bool writes = canWrite(rp, base + column, plan.changed[column], pen);
             const bool erases = plan.changed[column] && canErase(rp, base + column, pen);
@@ -451,105 +462,131 @@ RowPlan planRow(const RowPlanner& rp, int row) {
         }
     }
     const std::size_t n = plan.pens.size();
-    std::vector<char> writable(static_cast<std::size_t>(ScreenColumns) * n, 0);
-    std::vector<char> erasing(static_cast<std::size_t>(ScreenColumns) * n, 0);
+    RowDrawers drawers{std::vector<char>(static_cast<std::size_t>(ScreenColumns) * n, 0),
+                       std::vector<char>(static_cast<std::size_t>(ScreenColumns) * n, 0)};
     for (int column = 0; column < ScreenColumns; ++column) {
         for (const std::size_t pen : writers[column])
-            writable[plan.at(column, static_cast<std::size_t>(plan.local[pen]))] = 1;
+            drawers.writable[plan.at(column, static_cast<std::size_t>(plan.local[pen]))] = 1;
         for (const std::size_t pen : erasers[column])
-            erasing[plan.at(column, static_cast<std::size_t>(plan.local[pen]))] = 1;
+            drawers.erasing[plan.at(column, static_cast<std::size_t>(plan.local[pen]))] = 1;
     }
+    return drawers;
+}
+
+// The last column of the run of blanks from `column` on that look as it does; column - 1 where
+// it holds a glyph.
+int blankRunEnd(const Frame& f, int base, int column) {
+    const Pen& look = penFor(f.terminal, f.screen.cells[base + column].attribute);
+    int runEnd = column - 1;
+    while (runEnd + 1 < ScreenColumns && isBlankGlyph(f.screen.cells[base + runEnd + 1].character) &&
+           base + runEnd + 1 != f.cursorIndex &&
+           sameBlankLook(penFor(f.terminal, f.screen.cells[base + runEnd + 1].attribute), look)) {
+        ++runEnd;
+    }
+    return runEnd;
+}
+
+// The erases that could start at a changed column, each with the move to the next change after
+// it: an erase leaves the cursor where it started. Only erases that end on a change, at the end of
+// the run or at their shortest can be the cheapest.
+void eraseOptions(const RenderTerminal& t, const RowPlan& plan, int column, int runEnd,
+                  std::vector<EraseOption>& erases) {
+    erases.clear();
+    int movedTo = -1;
+    std::size_t moveBytes = 0;
+    for (int last = column + MinErasedRun - 1; plan.changed[column] && last <= runEnd; ++last) {
+        const bool endsWell = plan.changed[last] || last == runEnd || last == column + MinErasedRun - 1;
+        if (!endsWell) continue;
+        const std::string* erase = eraseSequence(t, column, last);
+        if (erase == nullptr) break;
+        const int next = last + 1 <= ScreenColumns - 1 ? plan.nextChange[last + 1] : -1;
+        if (next >= 0 && next != movedTo) {
+            movedTo = next;
+            moveBytes = moveAlong(t, plan, column, next);
+        }
+        erases.push_back(EraseOption{last, next, erase->size() + (next < 0 ? 0 : moveBytes)});
+    }
+}
+
+// The cheapest way to finish the row by drawing a column in a local pen already set: write its
+// glyph, repeat it over the cells after that show the same, or erase a run from it.
+void planCell(const RowPlanner& rp, RowPlan& plan, const RowDrawers& drawers, int column, std::size_t pen,
+              const std::vector<EraseOption>& erases) {
+    const RenderTerminal& t = rp.f.terminal;
+    const int base = (plan.row - 1) * ScreenColumns;
+    const Cell& cell = rp.f.screen.cells[base + column];
+    const std::size_t glyph = utf8Length(cp437ToUnicode(cell.character));
+    const char32_t shows = cp437ToUnicode(cell.character);
+    const std::size_t here = plan.at(column, pen);
+    std::size_t& best = plan.finishSet[here];
+    const auto take = [&](std::size_t bytes, Step how, int count) {
+        if (bytes >= best) return;
+        best = bytes;
+        plan.step[here] = how;
+        plan.stepCount[here] = static_cast<std::uint8_t>(count);
+    };
+    if (drawers.writable[here] != 0) {
+        take(glyph + plan.finish[plan.at(column + 1, pen)], Step::Write, 0);
+        for (int more = 1; !t.moves.repeats[1].empty() && column + more < ScreenColumns; ++more) {
+            const int last = column + more;
+            if (cp437ToUnicode(rp.f.screen.cells[base + last].character) != shows ||
+                drawers.writable[plan.at(last, pen)] == 0)
+                break;
+            const std::size_t lost = last == t.columns - 2 && plan.lastChange > last ? lostMoveBytes(t, plan.row) : 0;
+            take(glyph + t.moves.repeats[static_cast<std::size_t>(more)].size() + lost +
+                     plan.finish[plan.at(last + 1, pen)],
+                 Step::Repeat, more);
+        }
+    }
+    if (drawers.erasing[here] == 0) return;
+    for (const EraseOption& option : erases) {
+        take(option.bytes + (option.next < 0 ? 0 : plan.finish[plan.at(option.next, pen)]), Step::Erase,
+             option.last - column);
+    }
+}
+
+// The cheapest way to finish the row from a column in each local pen: change to a pen that draws
+// it and draw, or, where it needs no drawing, move on to the next change.
+void planFinish(const RowPlanner& rp, RowPlan& plan, int column) {
+    const std::size_t n = plan.pens.size();
+    for (std::size_t pen = 0; pen < n; ++pen) {
+        if (plan.finishSet[plan.at(column, pen)] < Unreachable) plan.settable[column].push_back(pen);
+    }
+    const std::size_t moved =
+        plan.changed[column] ? Unreachable : moveAlong(rp.f.terminal, plan, column, plan.nextChange[column]);
+    for (std::size_t pen = 0; pen < n; ++pen) {
+        std::size_t& best = plan.finish[plan.at(column, pen)];
+        if (!plan.changed[column]) best = moved + plan.finish[plan.at(plan.nextChange[column], pen)];
+        for (const std::size_t to : plan.settable[column]) {
+            best = std::min(best, rp.pens.bytes(plan.pens[pen], plan.pens[to]) + plan.finishSet[plan.at(column, to)]);
+        }
+    }
+}
+
+// One dynamic program over the row's columns and local pens, worked from the right: at each
+// column a write, a repeat, an erase or a move on.
+RowPlan planRow(const RowPlanner& rp, int row) {
+    RowPlan plan;
+    plan.row = row;
+    markChanges(rp, plan);
+    if (plan.firstChange < 0) return plan;
+    const RowDrawers drawers = rowDrawers(rp, plan);
+    const std::size_t n = plan.pens.size();
     const std::size_t states = static_cast<std::size_t>(ScreenColumns + 1) * n;
     plan.finish.assign(states, Unreachable);
     plan.finishSet.assign(states, Unreachable);
     plan.step.assign(states, Step::None);
     plan.stepCount.assign(states, 0);
-    const bool repeats = !m.repeats[1].empty();
+    const int base = (row - 1) * ScreenColumns;
     std::vector<EraseOption> erases;
     for (int column = ScreenColumns; column >= 0; --column) {
         if (column > plan.lastChange) {
             for (std::size_t pen = 0; pen < n; ++pen) plan.finish[plan.at(column, pen)] = 0;
             continue;
         }
-        const int index = base + column;
-        const Cell& cell = f.screen.cells[index];
-        const std::size_t glyph = utf8Length(cp437ToUnicode(cell.character));
-        const char32_t shows = cp437ToUnicode(cell.character);
-        int runEnd = column - 1;
-        while (runEnd + 1 < ScreenColumns && isBlankGlyph(f.screen.cells[base + runEnd + 1].character) &&
-               base + runEnd + 1 != f.cursorIndex &&
-               sameBlankLook(penFor(t, f.screen.cells[base + runEnd + 1].attribute), penFor(t, cell.attribute))) {
-            ++runEnd;
-        }
-        // The erases that could start here, each with the move to the next change after it: an
-        // erase leaves the cursor where it started. Only erases that end on a change, at the end
-        // of the run or at their shortest can be the cheapest.
-        erases.clear();
-        int movedTo = -1;
-        std::size_t moveBytes = 0;
-        for (int last = column + MinErasedRun - 1; plan.changed[column] && last <= runEnd; ++last) {
-            const bool endsWell = plan.changed[last] || last == runEnd || last == column + MinErasedRun - 1;
-            if (!endsWell) continue;
-            const std::string* erase = eraseSequence(t, column, last);
-            if (erase == nullptr) break;
-            const int next = last + 1 <= ScreenColumns - 1 ? plan.nextChange[last + 1] : -1;
-            if (next >= 0 && next != movedTo) {
-                movedTo = next;
-                moveBytes = moveAlong(t, plan, column, next);
-            }
-            erases.push_back(EraseOption{last, next, erase->size() + (next < 0 ? 0 : moveBytes)});
-        }
-        for (std::size_t pen = 0; pen < n; ++pen) {
-            const std::size_t cellPen = plan.at(column, pen);
-            std::size_t& best = plan.finishSet[plan.at(column, pen)];
-            Step& how = plan.step[plan.at(column, pen)];
-            std::uint8_t& count = plan.stepCount[plan.at(column, pen)];
-            if (writable[cellPen] != 0) {
-                const std::size_t written = glyph + plan.finish[plan.at(column + 1, pen)];
-                if (written < best) {
-                    best = written;
-                    how = Step::Write;
-                }
-                for (int more = 1; repeats && column + more < ScreenColumns; ++more) {
-                    const int last = column + more;
-                    if (cp437ToUnicode(f.screen.cells[base + last].character) != shows ||
-                        writable[plan.at(last, pen)] == 0)
-                        break;
-                    const std::size_t lost =
-                        last == t.columns - 2 && plan.lastChange > last ? lostMoveBytes(t, row) : 0;
-                    const std::size_t repeated = glyph + m.repeats[static_cast<std::size_t>(more)].size() + lost +
-                                                 plan.finish[plan.at(last + 1, pen)];
-                    if (repeated < best) {
-                        best = repeated;
-                        how = Step::Repeat;
-                        count = static_cast<std::uint8_t>(more);
-                    }
-                }
-            }
-            if (erasing[cellPen] == 0) continue;
-            for (const EraseOption& option : erases) {
-                const std::size_t erased =
-                    option.bytes + (option.next < 0 ? 0 : plan.finish[plan.at(option.next, pen)]);
-                if (erased < best) {
-                    best = erased;
-                    how = Step::Erase;
-                    count = static_cast<std::uint8_t>(option.last - column);
-                }
-            }
-        }
-        for (std::size_t pen = 0; pen < n; ++pen) {
-            if (plan.finishSet[plan.at(column, pen)] < Unreachable) plan.settable[column].push_back(pen);
-        }
-        const std::size_t moved =
-            plan.changed[column] ? Unreachable : moveAlong(t, plan, column, plan.nextChange[column]);
-        for (std::size_t pen = 0; pen < n; ++pen) {
-            std::size_t& best = plan.finish[plan.at(column, pen)];
-            if (!plan.changed[column]) best = moved + plan.finish[plan.at(plan.nextChange[column], pen)];
-            for (const std::size_t to : plan.settable[column]) {
-                best =
-                    std::min(best, rp.pens.bytes(plan.pens[pen], plan.pens[to]) + plan.finishSet[plan.at(column, to)]);
-            }
-        }
+        eraseOptions(rp.f.terminal, plan, column, blankRunEnd(rp.f, base, column), erases);
+        for (std::size_t pen = 0; pen < n; ++pen) planCell(rp, plan, drawers, column, pen, erases);
+        planFinish(rp, plan, column);
     }
     return plan;
 }
@@ -617,8 +654,45 @@ void moveTo(Drawing& d, const RenderTerminal& t, int row, int column) {
     pencil.column = column;
 }
 
-// Replays the plan's steps in order; each step kind is one branch.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+// An erase of the row's columns from `column` to `last` in the pencil's pen; the shown cells
+// follow it.
+void drawErase(Drawing& d, const RenderTerminal& t, int base, int column, int last) {
+    d.out += *eraseSequence(t, column, last);
+    const Cell erased{' ', t.monochrome ? std::uint8_t{0x07} : static_cast<std::uint8_t>(d.shown.pencil.penAttribute)};
+    for (int i = base + column; i <= base + last; ++i) {
+        d.shown.cells[i] = erased;
+        d.shown.known[i] = true;
+    }
+}
+
+// A repeat of the glyph just written at `column` over the `count` cells after it. The cursor
+// ends past them, or at the margin as the terminal keeps it there; returns the column after.
+int drawRepeat(Drawing& d, const Frame& f, const RowPlan& plan, int column, int count) {
+    const RenderTerminal& t = f.terminal;
+    Pencil& pencil = d.shown.pencil;
+    const int index = (plan.row - 1) * ScreenColumns + column;
+    const auto attribute = static_cast<std::uint8_t>(pencil.penAttribute);
+    // The glyph just went out as UTF-8, never through an alternate character set, so rep
+    // repeats the very character the cell shows.
+    d.out += t.moves.repeats[static_cast<std::size_t>(count)];
+    for (int i = index + 1; i <= index + count; ++i) {
+        d.shown.cells[i] = Cell{f.screen.cells[i].character, attribute};
+        d.shown.known[i] = true;
+    }
+    const int next = column + count + 1;
+    if (next == t.columns - 1) {
+        pencil.column = -1;
+        if (next <= plan.lastChange) moveTo(d, t, plan.row, next + 1);
+    } else if (next == t.columns) {
+        pencil.column = t.strings.eatsNewlineGlitch ? t.columns + 1 : -1;
+        if (!t.strings.eatsNewlineGlitch) pencil.row = -1;
+    } else {
+        pencil.column = next + 1;
+    }
+    return next;
+}
+
+// Replays the plan's steps in order, from where the row is entered.
 void drawRow(Drawing& d, const RowPlanner& rp, RowPlan& plan, RowEntry entry, bool atStart) {
     const Frame& f = rp.f;
     const RenderTerminal& t = f.terminal;
@@ -636,48 +710,21 @@ void drawRow(Drawing& d, const RowPlanner& rp, RowPlan& plan, RowEntry entry, bo
         }
         pen = plan.pens[choice.pen];
         changePen(d.out, pencil, t, static_cast<std::uint8_t>(rp.pens.pens[pen].penAttribute));
-        const int index = base + column;
-        const Cell& cell = f.screen.cells[index];
-        const auto attribute = static_cast<std::uint8_t>(pencil.penAttribute);
         const Step step = plan.step[plan.at(column, choice.pen)];
         const int count = plan.stepCount[plan.at(column, choice.pen)];
         if (step == Step::Erase) {
-            const int last = column + count;
-            d.out += *eraseSequence(t, column, last);
-            const Cell erased{' ', t.monochrome ? std::uint8_t{0x07} : attribute};
-            for (int i = index; i <= base + last; ++i) {
-                d.shown.cells[i] = erased;
-                d.shown.known[i] = true;
-            }
-            if (last + 1 > plan.lastChange) break;
-            column = plan.nextChange[last + 1];
+            drawErase(d, t, base, column, column + count);
+            if (column + count + 1 > plan.lastChange) break;
+            column = plan.nextChange[column + count + 1];
             moveTo(d, t, plan.row, column + 1);
             continue;
         }
+        const Cell& cell = f.screen.cells[base + column];
+        const auto attribute = static_cast<std::uint8_t>(pencil.penAttribute);
         writeGlyph(d.out, pencil, t, cell.character, attribute);
-        d.shown.cells[index] = Cell{cell.character, attribute};
-        d.shown.known[index] = true;
-        if (step != Step::Repeat) {
-            ++column;
-            continue;
-        }
-        // The glyph just went out as UTF-8, never through an alternate character set, so rep
-        // repeats the very character the cell shows.
-        d.out += t.moves.repeats[static_cast<std::size_t>(count)];
-        for (int i = index + 1; i <= index + count; ++i) {
-            d.shown.cells[i] = Cell{f.screen.cells[i].character, attribute};
-            d.shown.known[i] = true;
-        }
-        column += count + 1;
-        if (column == t.columns - 1) {
-            pencil.column = -1;
-            if (column <= plan.lastChange) moveTo(d, t, plan.row, column + 1);
-        } else if (column == t.columns) {
-            pencil.column = t.strings.eatsNewlineGlitch ? t.columns + 1 : -1;
-            if (!t.strings.eatsNewlineGlitch) pencil.row = -1;
-        } else {
-            pencil.column = column + 1;
-        }
+        d.shown.cells[base + column] = Cell{cell.character, attribute};
+        d.shown.known[base + column] = true;
+        column = step == Step::Repeat ? drawRepeat(d, f, plan, column, count) : column + 1;
     }
 }
 

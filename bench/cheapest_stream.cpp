@@ -85,7 +85,13 @@ private:
     static constexpr int Places = Width + 2;  // the cells, just past them, and where the cursor started
     static constexpr int Start = Width + 1;
     static constexpr int Looks = 8;  // blanks on black or blue; either glyph in each pen
-    static constexpr std::size_t StateCount = 4096 * Places * Pens * Lasts;
+    // What the cells may show, together.
+    static constexpr std::size_t Contents = [] {
+        std::size_t contents = 1;
+        for (int i = 0; i < Width; ++i) contents *= Looks;
+        return contents;
+    }();
+    static constexpr std::size_t StateCount = Contents * Places * Pens * Lasts;
 
     // Every step a stream may take next: a change of pen, a move, and on a cell of the window a
     // glyph, a repeat of the last one or an erase.

@@ -26,8 +26,8 @@
 // that cell, and drawing it again at once only adds bytes).
 // A repeat or an erase may run over cells it leaves wrong: each run of them costs its glyphs and
 // a way back to it in a pen that puts it right, which from an erase's own first cell is at least
-// the change out of the erase's pen. A clear of the whole screen is weighed as the renderer weighs it, in each
-// background.
+// the change out of the erase's pen. A clear of the whole screen is weighed as the renderer
+// weighs it, in each background.
 //
 // Where it is loose: many segments may come from the same end, where a stream has each end
 // followed by one segment only, and from ends no segment of the cover has.
@@ -156,6 +156,11 @@ bool erasesCell(const RenderTerminal& t, const Cell& cell, const Pen& pen) {
     return console::erasable(t, want) && want.background == pen.background;
 }
 
+// A pen that puts the cell right, by drawing it or by erasing it to what it shows.
+bool servesCell(const RenderTerminal& t, const Cell& cell, const Pen& pen) {
+    return drawsCell(t, cell, pen) || erasesCell(t, cell, pen);
+}
+
 // The screen change the floor is worked for, and its pens.
 struct Change {
     const FloorTerminal& ft;
@@ -254,8 +259,11 @@ struct Source {
     std::vector<std::size_t> elsewhere;
     std::vector<std::size_t> beyond;
     std::vector<std::size_t> nearest;   // by pen: the cheapest end of all
-    std::vector<std::size_t> margin;    // by pen: from an end held at the margin
     std::vector<std::size_t> standing;  // by place and pen: at an end there, its pen changed
+    // By pen: at an end held at the margin.
+    [[nodiscard]] std::size_t atMargin(std::size_t q, std::size_t pens) const {
+        return standing[static_cast<std::size_t>(ScreenColumns) * pens + q];
+    }
 };
 
 Source sourceOf(const Change& c, int row, const std::vector<std::size_t>& inPen) {
@@ -265,7 +273,6 @@ Source sourceOf(const Change& c, int row, const std::vector<std::size_t>& inPen)
              std::vector<std::size_t>(ScreenColumns * n, Never),
              std::vector<std::size_t>(ScreenColumns * n, Never),
              std::vector<std::size_t>(n, Never),
-             std::vector<std::size_t>(inPen.end() - static_cast<std::ptrdiff_t>(n), inPen.end()),
              inPen};
     for (int from = 0; from < Places; ++from) {
         for (std::size_t q = 0; q < n; ++q) {
@@ -382,7 +389,7 @@ void addWaysBack(const Change& c, Arrivals& arrival, WritingOn& on, std::size_t 
     const Cell& cell = c.next.cells[index];
     const bool draws = drawsCell(c.t, cell, c.pens[q]);
     const std::size_t writtenOn = std::min(on.onTheLeft[q], sum(on.anyLeft[q], on.cap));
-    if (draws || erasesCell(c.t, cell, c.pens[q])) {
+    if (servesCell(c.t, cell, c.pens[q])) {
         const std::size_t back = std::min(arrived, draws ? wrapped : Never);
         arrival.back[index] = std::min(arrival.back[index], back);
         arrival.backAtErase[index] = std::min({arrival.backAtErase[index], back, standing, writtenOn});
@@ -403,8 +410,8 @@ std::vector<std::size_t> wrapsOnto(const Change& c, const std::vector<const Sour
         const Source* above = byRow[static_cast<std::size_t>(row - 1)];
         for (std::size_t q = 0; q < n; ++q) {
             std::size_t& onto = wrap[static_cast<std::size_t>(row) * n + q];
-            if (above != nullptr) onto = std::min(onto, above->margin[q]);
-            if (start && start->row == row - 1) onto = std::min(onto, start->margin[q]);
+            if (above != nullptr) onto = std::min(onto, above->atMargin(q, n));
+            if (start && start->row == row - 1) onto = std::min(onto, start->atMargin(q, n));
         }
     }
     return wrap;
@@ -413,9 +420,7 @@ std::vector<std::size_t> wrapsOnto(const Change& c, const std::vector<const Sour
 // Writing on over any number of cells: a glyph and a repeat.
 std::size_t writeOnCap(const FloorTerminal& ft) {
     std::size_t cap = Never;
-    for (int more = 1; more < ScreenColumns; ++more) {
-        if (repeatBytes(ft, more) != Never) cap = std::min(cap, repeatBytes(ft, more) + 1);
-    }
+    for (int more = 1; more < ScreenColumns; ++more) cap = std::min(cap, sum(repeatBytes(ft, more), 1));
     return cap;
 }
 
@@ -435,10 +440,11 @@ Arrivals arrivals(const Change& c) {
                      std::vector<std::size_t>(console::CellCount * n, Never), wrapsOnto(c, byRow, start),
                      std::vector<std::size_t>(console::CellCount, Never),
                      std::vector<std::size_t>(console::CellCount, Never)};
+    const std::size_t cap = writeOnCap(c.ft);
     for (int row = 1; row <= ScreenRows; ++row) {
         const Source* own = byRow[static_cast<std::size_t>(row)];
         const Source* startHere = start && start->row == row ? &*start : nullptr;
-        WritingOn on(n, writeOnCap(c.ft));
+        WritingOn on(n, cap);
         for (int column = 0; column < ScreenColumns; ++column) {
             const auto index = static_cast<std::size_t>((row - 1) * ScreenColumns + column);
             const Target target{row, column,
@@ -477,16 +483,17 @@ struct RowFloor {
 // run of one glyph costs at least that glyph and then the lesser of the rest and a repeat, and
 // each run of wrong cells must be reached, by a segment's arrival or by writing the right cells
 // before it again. After an erase the cursor stands at its first cell, in the erase's pen; after a
-// repeat past its last, so its first wrong run can only be come back to.
+// repeat past its last, so its first wrong run can only be come back to. erasePen: the erase's pen,
+// none for a repeat.
 class Holes {
 public:
-    Holes(const RowFloor& rf, int base, int from, bool erasing, std::size_t pen)
+    Holes(const RowFloor& rf, int base, int from, std::optional<std::size_t> erasePen)
         : rf_(rf),
           base_(base),
-          last_(erasing ? from - 1 : -2),
-          gapGlyph_(erasing ? 1 : glyphBytes(rf.c.next.cells[static_cast<std::size_t>(base + from)].character)),
-          erasedFrom_(erasing ? from : -1),
-          erasePen_(pen) {}
+          last_(erasePen ? from - 1 : -2),
+          gapGlyph_(erasePen ? 1 : glyphBytes(rf.c.next.cells[static_cast<std::size_t>(base + from)].character)),
+          from_(from),
+          erasePen_(erasePen) {}
 
     void add(int column, bool wrong) {
         if (!wrong) return;
@@ -501,7 +508,7 @@ public:
         } else {
             if (last_ != column - 1) {
                 reach_ = sum(reach_, reachRun(column));
-            } else if (column == erasedFrom_) {
+            } else if (erasePen_ && column == from_) {
                 reach_ = sum(reach_, goingOn(column));
             }
             glyphs_ += size;
@@ -531,9 +538,7 @@ private:
         const Cell& cell = rf_.c.next.cells[index];
         std::size_t best = rf_.arrival.backAtErase[index];
         for (std::size_t q = 0; q < rf_.c.pens.size() && best > 0; ++q) {
-            const Pen& pen = rf_.c.pens[q];
-            if (drawsCell(rf_.c.t, cell, pen) || erasesCell(rf_.c.t, cell, pen))
-                best = std::min(best, rf_.c.change(erasePen_, q));
+            if (servesCell(rf_.c.t, cell, rf_.c.pens[q])) best = std::min(best, rf_.c.change(*erasePen_, q));
         }
         return best;
     }
@@ -546,8 +551,8 @@ private:
     std::size_t reach_ = 0;
     std::size_t run_ = 0;  // bytes of the current run after its first glyph
     char32_t glyph_ = 0;
-    int erasedFrom_;        // an erase's first cell, or -1
-    std::size_t erasePen_;  // the erase's pen
+    int from_;  // the repeat's or the erase's first cell
+    std::optional<std::size_t> erasePen_;
 };
 
 // A row's tables, worked from the right. Each is kept twice: [1] while the row's first segment in
@@ -592,7 +597,7 @@ CellDrawing drawingFrom(const RowFloor& rf, const RowTables& rt, int base, int c
     const char32_t shows = console::cp437ToUnicode(cell.character);
     if ((rf.c.changed[index] || rf.c.shown.known[index]) && drawsCell(rf.c.t, cell, pen)) {
         take(glyph, rt.in, (column + 1) * n + q, best.written);
-        Holes holes(rf, base, column, false, q);
+        Holes holes(rf, base, column, std::nullopt);
         for (int more = 1; rf.c.ft.repeat[1] != 0 && column + more < ScreenColumns; ++more) {
             const int over = column + more;
             const Cell& covered = rf.c.next.cells[static_cast<std::size_t>(base + over)];
@@ -602,7 +607,7 @@ CellDrawing drawingFrom(const RowFloor& rf, const RowTables& rt, int base, int c
         }
     }
     if (!console::erasable(rf.c.t, pen)) return best;
-    Holes holes(rf, base, column, true, q);
+    Holes holes(rf, base, column, q);
     for (int last = column; last < ScreenColumns; ++last) {
         holes.add(last, !erasesCell(rf.c.t, rf.c.next.cells[static_cast<std::size_t>(base + last)], pen));
         const std::size_t count = rf.c.ft.erase[static_cast<std::size_t>(last - column + 1)];
@@ -679,7 +684,7 @@ std::vector<PenKind> neededPenKinds(const Change& c, const Pen& start) {
         const Cell& cell = c.next.cells[index];
         std::vector<char> takes(n, 0);
         for (std::size_t p = 0; p < n; ++p) {
-            takes[p] = drawsCell(c.t, cell, c.pens[p]) || erasesCell(c.t, cell, c.pens[p]) ? 1 : 0;
+            takes[p] = servesCell(c.t, cell, c.pens[p]) ? 1 : 0;
         }
         if (std::find(kinds.begin(), kinds.end(), takes) == kinds.end()) kinds.push_back(std::move(takes));
     }

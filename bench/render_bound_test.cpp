@@ -1,6 +1,7 @@
 // The byte floor against the renderer: no stream goes below a floor, so the renderer's never may,
-// on random changes to random screens and on every kind of terminal it draws for; and on a change
-// whose cheapest stream is known, the floor reaches it.
+// on random changes to random screens and on every kind of terminal it draws for; on a change whose
+// cheapest stream is worked out by hand, the floor reaches it; and on small changes it stays at or
+// under the cheapest stream a search of every one finds.
 #include <unistd.h>
 
 #include <optional>
